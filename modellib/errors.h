@@ -1,0 +1,97 @@
+// Error types of the model library. Every failure travels as an exception
+// derived from ModelError, which carries a type name and the system's own
+// message text; where the input position is known it is kept apart from the
+// message, as a byte offset (binary input) or a line number (text input).
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+
+class ModelError : public std::exception {
+ public:
+  ModelError(std::string typeName, std::string message);
+
+  const std::string& TypeName() const noexcept { return FTypeName; }
+  const std::string& Message() const noexcept { return FMessage; }
+  const char* what() const noexcept override { return FMessage.c_str(); }
+
+  // Location of the failure in the input; both empty when unknown.
+  std::optional<int64_t> Offset;  // byte offset from the start of binary input
+  std::optional<int64_t> Line;    // 1-based line number of text input
+
+  ModelError& AtOffset(int64_t offset) {
+    Offset = offset;
+    return *this;
+  }
+  ModelError& AtLine(int64_t line) {
+    Line = line;
+    return *this;
+  }
+
+ private:
+  std::string FTypeName;
+  std::string FMessage;
+};
+
+// "\"x\" is an invalid float" / "\"x\" is an invalid integer"
+class ConversionError : public ModelError {
+ public:
+  explicit ConversionError(std::string message) : ModelError("ConversionError", std::move(message)) {}
+  static ConversionError InvalidFloat(const std::string& text);
+  static ConversionError InvalidInteger(const std::string& text);
+};
+
+// "List index (%d) out of bounds"
+class ListIndexError : public ModelError {
+ public:
+  explicit ListIndexError(int64_t index);
+};
+
+// "Unable to open file \"name\""
+class FileOpenError : public ModelError {
+ public:
+  explicit FileOpenError(const std::string& fileName);
+};
+
+// "Stream read error"
+class StreamReadError : public ModelError {
+ public:
+  StreamReadError();
+};
+
+// "Range check error": an index or count outside what it addresses.
+class RangeError : public ModelError {
+ public:
+  RangeError();
+};
+
+// "Arithmetic overflow": an integer sum or product that does not fit.
+class OverflowError : public ModelError {
+ public:
+  OverflowError();
+};
+
+// "Division by zero"
+class DivisionByZeroError : public ModelError {
+ public:
+  DivisionByZeroError();
+};
+
+// A failure that is not one of the system's own kinds, such as running out of
+// memory, turned into the same shape for reporting.
+class SystemError : public ModelError {
+ public:
+  SystemError(std::string typeName, std::string message)
+      : ModelError(std::move(typeName), std::move(message)) {}
+};
+
+// The report for an error that reached the top of a program:
+// "An unhandled exception occurred at $<address>:\n<type>: <message>".
+// The address is where the report was made, in hexadecimal.
+std::string UnhandledErrorReport(const ModelError& error);
+std::string UnhandledErrorReport(const std::exception& error);
+
+// The exit code of a program ended by an unhandled error.
+inline constexpr int kUnhandledErrorExitCode = 217;

@@ -1,0 +1,7 @@
+// Placeholder until this reader lands.
+#include "modellib/errors.h"
+#include "modellib/readers/stream.h"
+#include "modellib/scene.h"
+
+void TGLTall3DSMesh::Load3DSFromFile(const std::string&) { throw SystemError("NotImplemented", "reader not built yet"); }
+void TGLTall3DSMesh::Load3DSFromStream(TByteStream&) { throw SystemError("NotImplemented", "reader not built yet"); }

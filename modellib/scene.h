@@ -1,0 +1,187 @@
+// The scene: one TGLTall3DSMesh owning triangle meshes, materials and
+// skeletons, with the loading entry, post-processing and rendering.
+//
+// The per-format loaders are members of the scene; each is defined in its
+// reader's file under modellib/readers/ (the scene core includes no reader).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "modellib/component.h"
+#include "modellib/types.h"
+
+class TByteStream;
+class TGLSkeleton;
+class TGLTall3DSMesh;
+
+// Mesh-type codes stored in the scene's FType by the loaders.
+inline constexpr int32_t Mesh3DS = 1;
+inline constexpr int32_t Mesh3DSA = 2;
+inline constexpr int32_t Mesh3DSBVH = 4;
+inline constexpr int32_t MeshMSA = 8;
+inline constexpr int32_t MeshMS3D = 16;
+inline constexpr int32_t MeshBin = 64;
+
+// FMatID value of a face that has no material: drawn with the current GL
+// state and counted opaque by the render order.
+inline constexpr uint16_t kNoMaterial = 65535;
+
+// While true, TGL3DSMaterial::Apply makes no GL call. Nothing in the library
+// changes it; it is a switch for callers.
+extern bool IgnoreMaterials;
+
+// One triangle mesh. Face f uses the entries 3f, 3f+1 and 3f+2 of FIndices.
+class TGL3DSMesh : public TComponentBase {
+ public:
+  explicit TGL3DSMesh(TComponentBase* AOwner) : TComponentBase(AOwner) {}
+  ~TGL3DSMesh() override;
+
+  std::string FName;
+  int32_t FID = 0;
+  std::vector<std::string> FMatName;
+  int32_t FNumVertex = 0;
+  int32_t FNumIndices = 0;
+  T3DPoint FPivot;
+  std::vector<int32_t> FBoneID;
+  std::vector<T3DPoint> FVNormal;
+  std::vector<TGLMap> FMapping;
+  std::vector<uint16_t> FMatID;
+  std::vector<uint32_t> FSmoothingGroup;
+  std::vector<uint16_t> FIndices;
+  int32_t FDisplayList = 0;
+  T3DPoint FMinimum;
+  T3DPoint FMaximum;
+  T3DPoint FLocalCoords;
+  T3DPoint LocalAxis[3];
+  std::vector<uint16_t> FNormalIndices;
+  std::vector<T3DPoint> FaceNormal;
+  std::vector<T3DPoint> FVertex;
+
+  // Bounding box of the vertices that faces use. Needs FNumIndices >= 1.
+  void CalculateSize();
+  // Draws the mesh in the current GL context; the owner must be the scene
+  // that holds its materials.
+  void Render();
+  // FaceNormal := one CalcNormalVector per face, for readers whose files
+  // carry no face normals.
+  void CalcFaceNormals();
+};
+
+class TGL3DSMaterial : public TComponentBase {
+ public:
+  // Opaque (FTransparency 1.0), black, no texture map.
+  explicit TGL3DSMaterial(TComponentBase* AOwner);
+  // Deletes FTexID when the material has a texture map (needs the GL context
+  // that created it, or none at all).
+  ~TGL3DSMaterial() override;
+
+  bool FHasTextureMap = false;
+  bool FHasBumpMap = false;
+  bool FHasMaterial = false;
+  bool FIsAmbient = false;
+  bool FIsDiffuse = false;
+  bool FIsSpecular = false;
+  bool FTwoSided = false;
+  std::string FName;
+  std::string FFileName;
+  std::string FBumpMapFileName;
+  float FUS = 0, FVS = 0, FUOff = 0, FVOff = 0, FRot = 0;
+  float FAmbR = 0, FAmbG = 0, FAmbB = 0;
+  float FDifR = 0, FDifG = 0, FDifB = 0;
+  float FSpcR = 0, FSpcG = 0, FSpcB = 0;
+  float FTransparency = 1.0f;
+  float FBumpMapStrength = 0;
+  int32_t FTexID = 0;
+  uint32_t FTexture = 0;
+  uint32_t FDetailTex = 0;
+  uint32_t Format = 0;
+
+  // Makes the material current in the GL state (colour, blending, texture,
+  // culling); nothing while IgnoreMaterials is set.
+  void Apply();
+  // FDetailTex := 0 for a texture-mapped material; no GL call.
+  void UpdateTexture();
+};
+
+// The scene.
+class TGLTall3DSMesh : public TComponentBase {
+ public:
+  explicit TGLTall3DSMesh(TComponentBase* AOwner = nullptr) : TComponentBase(AOwner) {}
+  ~TGLTall3DSMesh() override;
+
+  std::string FName;
+  int32_t FType = 0;
+  float FMasterScale = 0;
+  int32_t FDisplayList = 0;
+  std::vector<TGL3DSMesh*> FMesh;
+  std::vector<int32_t> FRenderOrder;
+  std::vector<TGL3DSMaterial*> FMaterial;
+  std::vector<TGLSkeleton*> FSkeleton;
+  int32_t FNumSkeletons = 0;
+  int32_t FCurrentGLSkeleton = 0;
+  bool FLoadSkeleton = false;
+  T3DPoint FMinimum;
+  T3DPoint FMaximum;
+  int32_t FVersion = 0;
+  int32_t FSubVersion = 0;
+  int32_t FNumMeshes = 0;
+  int32_t FNumMaterials = 0;
+  std::string FTexturePath;
+
+  // FMaterial[Index]; raises RangeError outside the list (or for an empty
+  // entry).
+  TGL3DSMaterial* GetMaterial(int32_t Index) const;
+  // Index of the first material whose name equals S with ASCII letters
+  // folded; -1 when none (or FNumMaterials <= 0).
+  int32_t GetMaterialIDByName(const std::string& S) const;
+
+  // Picks the reader by the last four characters of the name, lower-cased:
+  // ".3ds", ".txt", ".bin"; any other ending loads nothing.
+  void LoadFromFile(const std::string& FileName);
+
+  // Readers (each in its own file under modellib/readers/).
+  void Load3DSFromFile(const std::string& FileName);
+  void Load3DSFromStream(TByteStream& Stream);
+  void LoadMSAFromFile(const std::string& FileName);
+  void LoadMSAFromStream(TByteStream& Stream);
+  void LoadBinFromFile(const std::string& FileName);
+  void LoadBinFromStream(TByteStream& Stream);
+  // Writes FMesh[0 .. FNumMeshes-1] and FMaterial[0 .. FNumMaterials-1] in
+  // the ".bin" layout.
+  void SaveBinToFile(const std::string& FileName) const;
+  void SaveBinToStream(std::string& Out) const;
+
+  // Post-processing.
+  void MoveToPivot();
+  void CalculateScale();
+  void CalcVNormals();
+  void CalculateSize();
+  void CalculateRenderOrder();
+  // Moves every vertex bound to a bone into that bone's space.
+  void InitSkin();
+
+  // Draws the meshes in render order into the current GL context.
+  void Render();
+
+  // True when the face's material index names an existing material.
+  bool HasMaterial(uint16_t matID) const;
+};
+
+// Loads a model and draws it; the viewer's handle on its scene.
+struct TGL3DSModel {
+  TGLTall3DSMesh* Scene = nullptr;
+  std::string FileName;
+
+  // Records the name; when the file exists, creates a new scene with master
+  // scale Size and loads the file into it. A scene created earlier stays
+  // alive (until the model itself goes).
+  void LoadModel3DS(float Size, const std::string& File3DS);
+  // Draws Scene with front faces culled, while the file still exists.
+  void PutModel3DS();
+
+  // Every scene this model created; they live as long as the model.
+  std::vector<std::unique_ptr<TGLTall3DSMesh>> FCreatedScenes;
+};

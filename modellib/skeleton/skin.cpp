@@ -1,0 +1,4 @@
+// Placeholder until skinning lands.
+#include "modellib/scene.h"
+
+void TGLTall3DSMesh::InitSkin() {}

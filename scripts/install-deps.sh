@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the project needs. Idempotent: installs only
+# what is missing, runs apt-get update only then, and uses sudo when not root.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  cmake ninja-build g++ pkg-config git
+  # windows, input, shapes
+  libx11-dev libxext-dev
+  # GL: GLX, GLU, Mesa's software renderer where there is no GPU
+  libgl-dev libglu1-mesa-dev libgl1-mesa-dri
+  # message boxes and BMP decoding
+  libsdl2-dev
+  # PNG output
+  libpng-dev
+  # tests: GoogleTest, a real X server, real input events
+  libgtest-dev xvfb xauth libxtst-dev
+  # fuzzing
+  clang libclang-rt-14-dev
+  # benchmarks and their peers
+  libbenchmark-dev libassimp-dev lib3ds-dev
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all ${#PACKAGES[@]} packages present"
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "install-deps: installing ${missing[*]}"
+$SUDO apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
