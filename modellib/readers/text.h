@@ -6,6 +6,7 @@
 // file formats' descriptions do. A blank is any byte from 0 to 32.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -37,8 +38,14 @@ class TLineList {
   std::string_view operator[](int64_t index) const;
 
  private:
+  // Start and length of each line in FText. Offsets, not views: moving a short
+  // text (kept inside the string object) would leave views pointing at the old one.
+  struct TSpan {
+    size_t Start;
+    size_t Length;
+  };
   std::string FText;
-  std::vector<std::string_view> FLines;
+  std::vector<TSpan> FLines;
 };
 
 // Fields of one line by the comma-text rules.
