@@ -1,0 +1,230 @@
+// Writer of the ".bin" mesh format, the layout reader_bin.cpp reads: what it
+// writes from FMesh[0 .. FNumMeshes-1] and FMaterial[0 .. FNumMaterials-1]
+// reads back as the same meshes and materials, as far as the format carries
+// them (it has no pivots, smoothing groups, material names per face group,
+// texture scales or flags other than the two map flags).
+//
+// Whatever the format cannot hold faithfully is refused with a FormatError
+// before a byte is written, rather than written wrong.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstring>
+
+#include "modellib/errors.h"
+#include "modellib/scene.h"
+
+namespace {
+
+[[noreturn]] void Refuse(const std::string& message) {
+  throw ModelError("FormatError", message);
+}
+
+std::string Quoted(const std::string& text) {
+  return "\"" + text + "\"";
+}
+
+std::string MeshLabel(const TGL3DSMesh& mesh, size_t i) {
+  return "mesh " + std::to_string(i) + " " + Quoted(mesh.FName);
+}
+
+class TBinWriter {
+ public:
+  explicit TBinWriter(std::string& out) : FOut(out) {}
+
+  void Bytes(const void* p, size_t n) { FOut.append(static_cast<const char*>(p), n); }
+  void U32(uint32_t v) {
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+    Bytes(&v, 4);
+  }
+  void Int32(int32_t v) { U32(static_cast<uint32_t>(v)); }
+  // Bit for bit, so that NaNs and negative zeros come back as they went.
+  void Float32(float v) { U32(std::bit_cast<uint32_t>(v)); }
+  void Point(const T3DPoint& p) {
+    Float32(p.X);
+    Float32(p.Y);
+    Float32(p.Z);
+  }
+  void String(const std::string& s, const std::string& what) {
+    if (s.size() > static_cast<size_t>(INT32_MAX)) Refuse(what + " is too long to store");
+    Int32(static_cast<int32_t>(s.size()));
+    Bytes(s.data(), s.size());
+  }
+
+ private:
+  std::string& FOut;
+};
+
+// The normals a mesh is written with: exactly V of them, and one normal
+// index per corner that lies below V.
+//
+// Meshes whose normal indices already lie below V (3DS meshes after
+// CalcVNormals, earlier ".bin" loads) keep their normals and indices as they
+// are; normals missing from a short list are written as zero. Meshes with a
+// separate normal list (MilkShape meshes, whose normal count is unrelated to
+// V) cannot be written that way, since the reader keeps only V normals: each
+// corner's normal then becomes its vertex's normal (the last corner that uses
+// a vertex decides, as in CalcVNormals) and the corner's normal index becomes
+// its vertex index. A vertex no corner uses keeps its own entry, or zero.
+struct TNormalsToWrite {
+  std::vector<T3DPoint> Normals;
+  std::vector<uint16_t> Indices;
+};
+
+TNormalsToWrite NormalsOf(const TGL3DSMesh& mesh) {
+  const size_t V = static_cast<size_t>(mesh.FNumVertex);
+  const size_t I = static_cast<size_t>(mesh.FNumIndices);
+  TNormalsToWrite out;
+  out.Normals.assign(V, T3DPoint{});
+  for (size_t k = 0; k < V && k < mesh.FVNormal.size(); ++k) out.Normals[k] = mesh.FVNormal[k];
+  out.Indices.resize(I);
+
+  bool fits = true;
+  for (size_t k = 0; k < I && k < mesh.FNormalIndices.size(); ++k) {
+    if (mesh.FNormalIndices[k] >= V) fits = false;
+  }
+  for (size_t k = 0; k < I; ++k) {
+    // A corner without a normal index takes its vertex's normal.
+    if (k >= mesh.FNormalIndices.size()) {
+      out.Indices[k] = mesh.FIndices[k];
+    } else if (fits) {
+      out.Indices[k] = mesh.FNormalIndices[k];
+    } else {
+      uint16_t v = mesh.FIndices[k], n = mesh.FNormalIndices[k];
+      out.Indices[k] = v;
+      if (v < V) out.Normals[v] = n < mesh.FVNormal.size() ? mesh.FVNormal[n] : T3DPoint{};
+    }
+  }
+  return out;
+}
+
+void CheckMesh(const TGL3DSMesh& mesh, size_t i) {
+  auto shortList = [&](const char* field, size_t have, int32_t need) {
+    Refuse(MeshLabel(mesh, i) + ": " + field + " holds " + std::to_string(have) + " of " +
+           std::to_string(need) + " entries");
+  };
+  if (mesh.FNumVertex < 0 || mesh.FNumIndices < 0)
+    Refuse(MeshLabel(mesh, i) + ": negative vertex or index count");
+  if (mesh.FVertex.size() < static_cast<size_t>(mesh.FNumVertex))
+    shortList("FVertex", mesh.FVertex.size(), mesh.FNumVertex);
+  if (mesh.FIndices.size() < static_cast<size_t>(mesh.FNumIndices))
+    shortList("FIndices", mesh.FIndices.size(), mesh.FNumIndices);
+}
+
+void CheckFileName(const std::string& name, const char* what, const TGL3DSMaterial& material,
+                   size_t j) {
+  // A length of 0 or 1 reads back as "no name", so one character would be lost.
+  if (name.size() == 1)
+    Refuse("material " + std::to_string(j) + " " + Quoted(material.FName) + ": the " + what +
+           " name " + Quoted(name) +
+           " has one character, which the .bin format cannot store (lengths 0 and 1 mean "
+           "no name)");
+}
+
+void WriteMesh(TBinWriter& w, const TGL3DSMesh& mesh, size_t i) {
+  const int32_t V = mesh.FNumVertex, I = mesh.FNumIndices;
+  w.String(mesh.FName, MeshLabel(mesh, i) + ": the name");
+  // The per-triangle list supersedes this field; the first face's material
+  // keeps it meaningful for anyone who reads it.
+  w.Int32(mesh.FMatID.empty() ? 0 : mesh.FMatID[0]);
+
+  w.Int32(V);
+  static const TGLMap kNoMapping;
+  for (int32_t k = 0; k < V; ++k) {
+    const size_t u = static_cast<size_t>(k);
+    w.Point(mesh.FVertex[u]);
+    const TGLMap& m = u < mesh.FMapping.size() ? mesh.FMapping[u] : kNoMapping;
+    w.Float32(m.TU);
+    w.Float32(m.TV);
+    w.Int32(u < mesh.FBoneID.size() ? mesh.FBoneID[u] : -1);
+  }
+
+  TNormalsToWrite normals = NormalsOf(mesh);
+  w.Int32(V);
+  for (const T3DPoint& n : normals.Normals) w.Point(n);
+
+  w.Int32(I);
+  for (int32_t k = 0; k < I; ++k) {
+    w.Int32(mesh.FIndices[k]);
+    w.Int32(normals.Indices[k]);
+  }
+  for (size_t t = 0; t < static_cast<size_t>(I / 3); ++t)
+    w.Int32(t < mesh.FMatID.size() ? mesh.FMatID[t] : kNoMaterial);
+}
+
+void WriteFileName(TBinWriter& w, bool present, const std::string& name, const std::string& what) {
+  // A map flag without a name has nothing the file could point at, so it is
+  // written as no map.
+  if (present) {
+    w.String(name, what);
+  } else {
+    w.Int32(0);
+  }
+}
+
+void WriteMaterial(TBinWriter& w, const TGL3DSMaterial& m, size_t j) {
+  const std::string label = "material " + std::to_string(j) + " " + Quoted(m.FName);
+  w.String(m.FName, label + ": the name");
+  for (float v : {m.FAmbR, m.FAmbG, m.FAmbB, m.FDifR, m.FDifG, m.FDifB, m.FTransparency, m.FSpcR,
+                  m.FSpcG, m.FSpcB})
+    w.Float32(v);
+  WriteFileName(w, m.FHasTextureMap, m.FFileName, label + ": the texture name");
+  WriteFileName(w, m.FHasBumpMap, m.FBumpMapFileName, label + ": the bump map name");
+  w.Float32(m.FBumpMapStrength);
+}
+
+}  // namespace
+
+void TGLTall3DSMesh::SaveBinToStream(std::string& Out) const {
+  if (FNumMeshes < 0 || static_cast<size_t>(FNumMeshes) > FMesh.size())
+    Refuse("the scene counts " + std::to_string(FNumMeshes) + " meshes but holds " +
+           std::to_string(FMesh.size()));
+  if (FNumMaterials < 0 || static_cast<size_t>(FNumMaterials) > FMaterial.size())
+    Refuse("the scene counts " + std::to_string(FNumMaterials) + " materials but holds " +
+           std::to_string(FMaterial.size()));
+  const size_t M = static_cast<size_t>(FNumMeshes), N = static_cast<size_t>(FNumMaterials);
+  // Everything is checked first, so a refusal leaves Out as it was.
+  for (size_t i = 0; i < M; ++i) {
+    if (!FMesh[i]) Refuse("mesh " + std::to_string(i) + " is missing from the scene");
+    CheckMesh(*FMesh[i], i);
+  }
+  for (size_t j = 0; j < N; ++j) {
+    if (!FMaterial[j]) Refuse("material " + std::to_string(j) + " is missing from the scene");
+    const TGL3DSMaterial& m = *FMaterial[j];
+    if (m.FHasTextureMap) CheckFileName(m.FFileName, "texture", m, j);
+    if (m.FHasBumpMap) CheckFileName(m.FBumpMapFileName, "bump map", m, j);
+  }
+
+  TBinWriter w(Out);
+  w.Bytes("nsk", 3);
+  w.Int32(FNumMeshes);
+  for (size_t i = 0; i < M; ++i) WriteMesh(w, *FMesh[i], i);
+  w.Int32(FNumMaterials);
+  for (size_t j = 0; j < N; ++j) WriteMaterial(w, *FMaterial[j], j);
+}
+
+void TGLTall3DSMesh::SaveBinToFile(const std::string& FileName) const {
+  std::string bytes;
+  SaveBinToStream(bytes);
+
+  auto fail = [&](const char* type, const std::string& message) {
+    throw ModelError(type, message);
+  };
+  if (FileName.find('\0') != std::string::npos)
+    fail("FileCreateError", "Unable to create file " + Quoted(FileName));
+  int fd = open(FileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) fail("FileCreateError", "Unable to create file " + Quoted(FileName));
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      close(fd);
+      fail("StreamWriteError", "Stream write error");
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (close(fd) != 0) fail("StreamWriteError", "Stream write error");
+}
