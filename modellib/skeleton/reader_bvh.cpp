@@ -1,0 +1,363 @@
+// Reader of BVH motion files into a skeleton.
+//
+// A line scanner: every line is classified by the keyword that starts it
+// (ROOT, JOINT, OFFSET, CHANNELS, End Site, HIERARCHY, MOTION, Frames,
+// Frame Time, in any letter case) and by the braces it holds; a line with
+// neither is a frame line. Keywords count only as the first word of the
+// trimmed line, so a bone called Chest_Root or HandOffset is just a name.
+//
+// Parents come from the block structure: the open blocks are kept on a stack
+// as braces open and close, and a JOINT's parent is the bone whose block
+// encloses it (End Site blocks belong to their bone). Each bone takes one
+// value per channel its CHANNELS line lists: position channels fill its
+// translation key by axis, rotation channels its rotation key by axis (in
+// degrees into BVH_Value, in radians into Value), other channels are stepped
+// over. FBVHChannelType records the layout's code but does not steer reading.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "modellib/checked.h"
+#include "modellib/errors.h"
+#include "modellib/readers/stream.h"
+#include "modellib/readers/text.h"
+#include "modellib/scene.h"
+#include "modellib/skeleton/skeleton.h"
+
+namespace {
+
+enum class TKeyword {
+  None,
+  Root,
+  Joint,
+  Offset,
+  Channels,
+  EndSite,
+  Hierarchy,
+  Motion,
+  Frames,
+  FrameTime
+};
+
+// Where one frame value goes.
+enum TChannelSlot : uint8_t { kTX, kTY, kTZ, kRX, kRY, kRZ, kSkip };
+
+bool IsBlank(char c) {
+  return static_cast<unsigned char>(c) <= 32;
+}
+
+// Characters that continue a word: a keyword followed by one of them is the
+// start of a longer word, not the keyword.
+bool IsWordChar(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' ||
+         u >= 0x80;
+}
+
+char FoldLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c;
+}
+
+// Takes the lower-case word off the start of text when text starts with it
+// (in any letter case) as a whole word.
+bool TakeWord(std::string_view& text, std::string_view word) {
+  if (text.size() < word.size()) return false;
+  for (size_t k = 0; k < word.size(); ++k) {
+    if (FoldLower(text[k]) != word[k]) return false;
+  }
+  if (text.size() > word.size() && IsWordChar(text[word.size()])) return false;
+  text.remove_prefix(word.size());
+  return true;
+}
+
+// Two words separated by blanks ("End Site", "Frame Time").
+bool TakeTwoWords(std::string_view& text, std::string_view first, std::string_view second) {
+  std::string_view rest = text;
+  if (!TakeWord(rest, first)) return false;
+  size_t k = 0;
+  while (k < rest.size() && IsBlank(rest[k])) ++k;
+  if (k == 0) return false;
+  rest.remove_prefix(k);
+  if (!TakeWord(rest, second)) return false;
+  text = rest;
+  return true;
+}
+
+// The keyword that starts a trimmed line; rest is what follows it.
+TKeyword Classify(std::string_view trimmed, std::string_view& rest) {
+  rest = trimmed;
+  if (trimmed.empty()) return TKeyword::None;
+  switch (FoldLower(trimmed[0])) {
+    case 'r':
+      if (TakeWord(rest, "root")) return TKeyword::Root;
+      break;
+    case 'j':
+      if (TakeWord(rest, "joint")) return TKeyword::Joint;
+      break;
+    case 'o':
+      if (TakeWord(rest, "offset")) return TKeyword::Offset;
+      break;
+    case 'c':
+      if (TakeWord(rest, "channels")) return TKeyword::Channels;
+      break;
+    case 'e':
+      if (TakeTwoWords(rest, "end", "site")) return TKeyword::EndSite;
+      break;
+    case 'h':
+      if (TakeWord(rest, "hierarchy")) return TKeyword::Hierarchy;
+      break;
+    case 'm':
+      if (TakeWord(rest, "motion")) return TKeyword::Motion;
+      break;
+    case 'f':
+      if (TakeWord(rest, "frames")) return TKeyword::Frames;
+      if (TakeTwoWords(rest, "frame", "time")) return TKeyword::FrameTime;
+      break;
+    default:
+      break;
+  }
+  return TKeyword::None;
+}
+
+// The channel-type code of a CHANNELS field list (field 0 the count, then the
+// channel names). A position the list does not reach matches nothing, so a
+// short list (a position-only root, a bone without channels) is no error.
+int32_t ChannelType(const TFieldList& fields, int32_t current) {
+  auto is = [&](int64_t pos, std::string_view name) {
+    return pos < fields.Count() && SameTextAscii(fields.Items[static_cast<size_t>(pos)], name);
+  };
+  auto order = [&](int64_t first, std::string_view a, std::string_view b, std::string_view c) {
+    return is(first, a) && is(first + 1, b) && is(first + 2, c);
+  };
+  constexpr std::string_view x = "xrotation", y = "yrotation", z = "zrotation";
+  if (is(1, "xposition")) {
+    if (order(4, x, y, z)) return ChannelTypeTranslate + ChannelTypeRXYZ;
+    if (order(4, z, x, y)) return ChannelTypeTranslate + ChannelTypeRZXY;
+    if (order(4, y, z, x)) return ChannelTypeTranslate + ChannelTypeRYZX;
+    if (order(4, z, y, x)) return ChannelTypeTranslate + ChannelTypeRZYX;
+    if (order(4, x, z, y)) return ChannelTypeTranslate + ChannelTypeRXZY;
+    if (order(4, y, x, z)) return ChannelTypeTranslate + ChannelTypeRYXZ;
+    return ChannelTypeTranslate;
+  }
+  if (order(1, x, y, z)) return ChannelTypeRXYZ;
+  if (order(1, z, x, y)) return ChannelTypeRZXY;
+  if (order(1, y, z, x)) return ChannelTypeRYZX;
+  if (order(1, z, y, x)) return ChannelTypeRZYX;
+  if (order(1, x, z, y)) return ChannelTypeRXZY;
+  if (order(1, y, x, z)) return ChannelTypeRYXZ;
+  return current;
+}
+
+TChannelSlot SlotOf(std::string_view name) {
+  static constexpr std::string_view kNames[] = {"xposition", "yposition", "zposition",
+                                                "xrotation", "yrotation", "zrotation"};
+  for (uint8_t s = kTX; s <= kRZ; ++s) {
+    if (SameTextAscii(name, kNames[s])) return static_cast<TChannelSlot>(s);
+  }
+  return kSkip;
+}
+
+// How one bone reads its values from a frame line.
+struct TBoneChannels {
+  std::vector<TChannelSlot> Slots;
+  bool HasTranslation = false;
+  bool HasRotation = false;
+};
+
+float ToFloat(const std::string& field) {
+  return static_cast<float>(ParseFloat(field));
+}
+
+class TBvhReader {
+ public:
+  explicit TBvhReader(TGLSkeleton& skeleton) : FSkeleton(skeleton) {}
+
+  void Read(const TLineList& lines) {
+    const int64_t count = lines.Count();
+    for (int64_t n = 0; n < count; ++n) {
+      const std::string_view line = lines[n];
+      if (line.empty()) continue;
+      try {
+        ReadLine(line, count - 1 - n);
+      } catch (ModelError& error) {
+        if (!error.Line) error.AtLine(n + 1);
+        throw;
+      }
+    }
+  }
+
+ private:
+  void ReadLine(std::string_view line, int64_t linesAfter) {
+    std::string_view rest;
+    const TKeyword keyword = Classify(TrimBlanks(line), rest);
+    switch (keyword) {
+      case TKeyword::Root:
+        CreateBone(rest, /*parent=*/nullptr);
+        break;
+      case TKeyword::Joint:
+        CreateBone(rest, FOpenBlocks.empty() || FOpenBlocks.back() < 0
+                             ? nullptr
+                             : FSkeleton.FBone[static_cast<size_t>(FOpenBlocks.back())]);
+        break;
+      case TKeyword::EndSite:
+        FEndSite = true;
+        break;
+      case TKeyword::Offset:
+        if (FEndSite) {
+          FEndSite = false;
+        } else if (FMyBone > 0) {
+          SplitFields(TrimBlanks(rest), FFields);
+          TGL3DSBone& bone = CurrentBone();
+          bone.FTranslate = {ToFloat(FFields[0]), ToFloat(FFields[1]), ToFloat(FFields[2])};
+          bone.FRotate = {0, 0, 0};
+        }
+        break;
+      case TKeyword::Channels:
+        if (FEndSite) {
+          FEndSite = false;
+        } else if (FMyBone > 0) {
+          SplitFields(TrimBlanks(rest), FFields);
+          TGL3DSBone& bone = CurrentBone();
+          bone.FBVHChannelType = ChannelType(FFields, bone.FBVHChannelType);
+          TBoneChannels& channels = FChannels[static_cast<size_t>(FMyBone - 1)];
+          channels = {};
+          for (int64_t k = 1; k < FFields.Count(); ++k) {
+            const TChannelSlot slot = SlotOf(FFields.Items[static_cast<size_t>(k)]);
+            channels.Slots.push_back(slot);
+            channels.HasTranslation |= slot <= kTZ;
+            channels.HasRotation |= slot >= kRX && slot <= kRZ;
+          }
+        }
+        break;
+      case TKeyword::Frames: {
+        const size_t colon = line.find(':');
+        const std::string_view value =
+            TrimBlanks(colon == line.npos ? line : line.substr(colon + 1));
+        const int32_t frames = ParseInt(value);
+        // Every declared frame needs a line of its own after this one: a
+        // larger count is damaged data and would size key arrays (for every
+        // bone) far beyond anything the file holds.
+        if (frames < 0 || frames > linesAfter) throw RangeError();
+        FSkeleton.FNumFrames = frames;
+        FSkeleton.FCurrentFrame = 0;
+        FFramesDeclared = true;
+        break;
+      }
+      case TKeyword::Hierarchy:
+      case TKeyword::Motion:
+      case TKeyword::FrameTime:
+      case TKeyword::None:
+        break;
+    }
+
+    // Braces count anywhere on the line; a block opened on a ROOT or JOINT
+    // line, or on the line after it, belongs to that bone.
+    bool brace = false;
+    for (size_t at = line.find_first_of("{}"); at != line.npos;
+         at = line.find_first_of("{}", at + 1)) {
+      brace = true;
+      if (line[at] == '{') {
+        FOpenBlocks.push_back(FPendingBlock >= 0    ? FPendingBlock
+                              : FOpenBlocks.empty() ? -1
+                                                    : FOpenBlocks.back());
+        FPendingBlock = -1;
+      } else if (!FOpenBlocks.empty()) {
+        FOpenBlocks.pop_back();
+      }
+    }
+
+    if (keyword == TKeyword::None && !brace) ReadFrame(line);
+  }
+
+  void CreateBone(std::string_view name, const TGL3DSBone* parent) {
+    FMyBone = CheckedAdd<int32_t>(FMyBone, 1);
+    auto* bone = new TGL3DSBone(&FSkeleton);
+    FSkeleton.FNumBones = FMyBone;
+    FSkeleton.FBone.resize(static_cast<size_t>(FMyBone));
+    FSkeleton.FBone.back() = bone;
+    FChannels.resize(static_cast<size_t>(FMyBone));
+    FChannels.back() = {};
+    bone->FName = std::string(TrimBlanks(name));
+    if (parent) bone->FParentName = parent->FName;
+    FPendingBlock = FMyBone - 1;
+    // An End Site whose OFFSET never came must not swallow this bone's.
+    FEndSite = false;
+  }
+
+  TGL3DSBone& CurrentBone() { return *FSkeleton.FBone[static_cast<size_t>(FMyBone - 1)]; }
+
+  void ReadFrame(std::string_view line) {
+    // A frame line before the frame count, or beyond it, has no keys to fill.
+    if (!FFramesDeclared || FSkeleton.FCurrentFrame >= FSkeleton.FNumFrames) return;
+    const int32_t frame = ++FSkeleton.FCurrentFrame;
+    const size_t f = static_cast<size_t>(frame - 1);
+    const size_t keys = static_cast<size_t>(FSkeleton.FNumFrames);
+    SplitFields(line, FFields);
+    int64_t k = 0;
+    for (size_t b = 0; b < static_cast<size_t>(FMyBone); ++b) {
+      TGL3DSBone& bone = *FSkeleton.FBone[b];
+      if (bone.FTranslateFrame.size() != keys) bone.FTranslateFrame.resize(keys);
+      if (bone.FRotateFrame.size() != keys) bone.FRotateFrame.resize(keys);
+      bone.FNumTranslateFrames = FSkeleton.FNumFrames;
+      bone.FNumRotateFrames = FSkeleton.FNumFrames;
+      TKeyFrame& t = bone.FTranslateFrame[f];
+      TKeyFrame& r = bone.FRotateFrame[f];
+      const TBoneChannels& channels = FChannels[b];
+      for (const TChannelSlot slot : channels.Slots) {
+        const std::string& field = FFields[k++];
+        switch (slot) {
+          case kTX:
+            t.BVH_Value.X = ToFloat(field);
+            break;
+          case kTY:
+            t.BVH_Value.Y = ToFloat(field);
+            break;
+          case kTZ:
+            t.BVH_Value.Z = ToFloat(field);
+            break;
+          case kRX:
+            r.BVH_Value.X = ToFloat(field);
+            break;
+          case kRY:
+            r.BVH_Value.Y = ToFloat(field);
+            break;
+          case kRZ:
+            r.BVH_Value.Z = ToFloat(field);
+            break;
+          case kSkip:
+            break;
+        }
+      }
+      if (channels.HasTranslation) t.Time = frame;
+      if (channels.HasRotation) r.Time = frame;
+      r.Value = {static_cast<float>(DegToRad(r.BVH_Value.X)),
+                 static_cast<float>(DegToRad(r.BVH_Value.Y)),
+                 static_cast<float>(DegToRad(r.BVH_Value.Z))};
+      t.Value = t.BVH_Value;
+    }
+  }
+
+  TGLSkeleton& FSkeleton;
+  int32_t FMyBone = 0;
+  bool FEndSite = false;
+  bool FFramesDeclared = false;
+  // Open blocks, innermost last: each holds the index of the bone whose block
+  // it is or lies in (End Site and stray blocks inherit it), -1 for none.
+  std::vector<int32_t> FOpenBlocks;
+  // The bone whose block the next "{" opens, -1 for none.
+  int32_t FPendingBlock = -1;
+  std::vector<TBoneChannels> FChannels;  // parallel to the bones created
+  TFieldList FFields;
+};
+
+}  // namespace
+
+void TGLSkeleton::LoadBVHFromStream(TByteStream& Stream) {
+  OwnerScene().FType = Mesh3DSBVH;
+  const TLineList lines = LoadLines(Stream);
+  TBvhReader reader(*this);
+  reader.Read(lines);
+  FCurrentFrame = 0;
+  InitBones();
+}
