@@ -1,0 +1,17 @@
+// Our strings are Windows-1252 byte strings; the display wants UTF-8 or
+// Latin-1. These convert at the platform's edge.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Every byte maps to one character: the 1252 letters and signs at 0x80-0x9F,
+// the five unassigned bytes to the C1 controls of the same value (as Windows
+// converts them).
+std::string Windows1252ToUtf8(std::string_view text);
+// Latin-1 equals 1252 except at 0x80-0x9F, which become '?'.
+std::string Windows1252ToLatin1(std::string_view text);
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+// Per-thread message queues.
+#pragma once
+
+#include <array>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "platform/types.h"
+
+namespace platform::internal {
+
+struct MessageQueue {
+  std::mutex mutex;
+  std::deque<MSG> messages;  // posted and input messages, oldest first
+  bool quit = false;
+  int quitCode = 0;
+  POINT lastPointer;                 // screen position of the last input event
+  std::array<char, 256> keyChars{};  // character of each scan code's last press
+};
+
+// The queue of a thread (created on first use; never freed, since messages
+// may be posted to it while the thread ends).
+MessageQueue& QueueOf(std::thread::id thread);
+MessageQueue& CurrentQueue();
+
+}  // namespace platform::internal
