@@ -1,0 +1,79 @@
+// Every 3DS and MilkShape file of the shared corpus, written as ".bin" and
+// read back, gives the same meshes and materials.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "modellib/errors.h"
+#include "modellib/readers/stream.h"
+#include "modellib/scene.h"
+#include "tests/bin/same_scene.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> CorpusFiles(const std::string& folder) {
+  const char* root = std::getenv("CRISTALLO_CORPUS_DIR");
+  std::vector<fs::path> files;
+  if (!root) return files;
+  for (const auto& entry : fs::directory_iterator(fs::path(root) / folder))
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// A reader that has not landed yet throws this placeholder error.
+bool NotBuiltYet(const ModelError& e) {
+  return e.TypeName() == "NotImplemented";
+}
+
+using Loader = void (TGLTall3DSMesh::*)(const std::string&);
+
+// cornerNormals: whether the source keeps one normal per vertex, so every
+// corner's normal survives the format's per-vertex normal list.
+void RoundTripFolder(const std::string& folder, Loader load, bool cornerNormals) {
+  const std::vector<fs::path> files = CorpusFiles(folder);
+  ASSERT_FALSE(files.empty()) << "no corpus files in " << folder;
+  int converted = 0;
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.string());
+    TGLTall3DSMesh source;
+    try {
+      (source.*load)(file.string());
+    } catch (const ModelError& e) {
+      if (NotBuiltYet(e)) GTEST_SKIP() << "the reader for " << folder << " is not built yet";
+      // A file its own reader refuses has nothing to convert; that reader's
+      // tests judge the refusal.
+      std::printf("not converted (%s: %s): %s\n", e.TypeName().c_str(), e.Message().c_str(),
+                  file.c_str());
+      continue;
+    }
+    std::string bytes;
+    ASSERT_NO_THROW(source.SaveBinToStream(bytes));
+    TGLTall3DSMesh read;
+    TByteStream stream(bytes);
+    ASSERT_NO_THROW(read.LoadBinFromStream(stream));
+    bintest::ExpectReadBackAsWritten(source, read, cornerNormals);
+    EXPECT_EQ(read.FMinimum, source.FMinimum);
+    EXPECT_EQ(read.FMaximum, source.FMaximum);
+    EXPECT_EQ(read.FRenderOrder, source.FRenderOrder);
+    ++converted;
+  }
+  EXPECT_GT(converted, 0);
+}
+
+TEST(BinCorpus, ThreeDSFilesRoundTrip) {
+  // Includes the one file without an extension: it is read as 3DS directly.
+  RoundTripFolder("3ds", &TGLTall3DSMesh::Load3DSFromFile, true);
+}
+
+TEST(BinCorpus, MilkShapeFilesRoundTrip) {
+  RoundTripFolder("msa", &TGLTall3DSMesh::LoadMSAFromFile, false);
+}
+
+}  // namespace
