@@ -108,9 +108,8 @@ void TGLTall3DSMesh::CalculateRenderOrder() {
   // Transparent meshes are exchanged towards the back, filling it from the
   // end; the position is then examined again, since it now holds the mesh
   // that came from the back. The last position is never examined.
-  int32_t n = static_cast<int32_t>(
-      std::min<int64_t>({FNumMeshes, static_cast<int64_t>(FMesh.size()),
-                         static_cast<int64_t>(FRenderOrder.size())}));
+  int32_t n = static_cast<int32_t>(std::min<int64_t>(
+      {FNumMeshes, static_cast<int64_t>(FMesh.size()), static_cast<int64_t>(FRenderOrder.size())}));
   int32_t Found = 0;
   for (int32_t M = 0; M < n - 1; ++M) {
     if (M >= n - Found) continue;

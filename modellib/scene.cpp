@@ -42,11 +42,14 @@ int32_t TGLTall3DSMesh::GetMaterialIDByName(const std::string& S) const {
   return -1;
 }
 
-void TGLTall3DSMesh::LoadFromFile(const std::string& FileName) {
+void TGLTall3DSMesh::LoadFromFile(const std::string& Name) {
+  // A copy: the caller may pass FName itself, which the 3DS reader empties.
+  const std::string FileName = Name;
   FName = FileName;
   // The last four characters, or the whole name when it is shorter.
-  std::string ending = LowerAscii(
-      FileName.size() < 4 ? std::string_view(FileName) : std::string_view(FileName).substr(FileName.size() - 4));
+  std::string ending =
+      LowerAscii(FileName.size() < 4 ? std::string_view(FileName)
+                                     : std::string_view(FileName).substr(FileName.size() - 4));
   if (ending == ".3ds") {
     Load3DSFromFile(FileName);
   } else if (ending == ".txt") {

@@ -41,7 +41,7 @@ typedef float TMatrix[4][4];
 
 // A key frame of a bone track (translation or rotation).
 struct TKeyFrame {
-  int32_t Time = 0;     // frame number
-  T3DPoint Value;       // library units: model units, or radians
-  T3DPoint BVH_Value;   // as read from a BVH file: file units, or degrees
+  int32_t Time = 0;    // frame number
+  T3DPoint Value;      // library units: model units, or radians
+  T3DPoint BVH_Value;  // as read from a BVH file: file units, or degrees
 };

@@ -21,8 +21,7 @@ T3DPoint VectorSubtract(const T3DPoint& V1, const T3DPoint& V2) {
           static_cast<float>(double(V1.Z) - V2.Z)};
 }
 
-T3DPoint CalcNormalVector(const T3DPoint& Point1, const T3DPoint& Point2,
-                          const T3DPoint& Point3) {
+T3DPoint CalcNormalVector(const T3DPoint& Point1, const T3DPoint& Point2, const T3DPoint& Point3) {
   T3DPoint TempPoint1 = VectorSubtract(Point1, Point2);
   T3DPoint TempPoint2 = VectorSubtract(Point1, Point3);
   T3DPoint Temp = VCross(TempPoint1, TempPoint2);

@@ -1,0 +1,46 @@
+// What the 3DS tests share: the chunk writer and model descriptions (which the
+// tools use too), loading bytes into a fresh scene, and a scratch folder.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "modellib/scene.h"
+#include "tools/support/chunk_writer.h"
+#include "tools/support/file_3ds.h"
+
+// Readable values in test failures.
+inline void PrintTo(const T3DPoint& p, std::ostream* os) {
+  *os << "(" << p.X << ", " << p.Y << ", " << p.Z << ")";
+}
+inline void PrintTo(const TGLMap& m, std::ostream* os) {
+  *os << "(" << m.TU << ", " << m.TV << ")";
+}
+
+// A new scene with the given master scale, loaded from the bytes through
+// Load3DSFromStream. Errors propagate; the scene is lost with them, so tests
+// that look at a partial load use Load3DSInto.
+std::unique_ptr<TGLTall3DSMesh> Load3DSBytes(const std::string& bytes, float scale = 1.0f);
+void Load3DSInto(TGLTall3DSMesh& scene, const std::string& bytes);
+
+// A one-triangle object: vertices (0,0,0), (1,0,0), (0,1,0) in file axes.
+T3DSObjectDesc Triangle3DS(const std::string& name = "Tri",
+                           const std::string& material = std::string());
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class TScratchDir {
+ public:
+  TScratchDir();
+  ~TScratchDir();
+  TScratchDir(const TScratchDir&) = delete;
+  TScratchDir& operator=(const TScratchDir&) = delete;
+
+  const std::filesystem::path& Path() const { return FPath; }
+  // Writes bytes to a file of that name in the folder; returns its path.
+  std::string Write(const std::string& name, const std::string& bytes) const;
+
+ private:
+  std::filesystem::path FPath;
+};
