@@ -1,7 +1,556 @@
-// Placeholder until this reader lands.
+// Reader of 3DS chunk files.
+//
+// The chunk sequence is walked flat: a chunk's meaning depends only on its
+// identifier and on the mesh, material and keyframer node created last.
+// Containers are entered by reading their header and going on; chunks the
+// reader does not handle are skipped whole by their length. For a chunk it
+// handles, the reader consumes exactly the bytes that chunk's rule names and
+// takes what follows as the next header.
+//
+// Damaged input never reads past the end and never stops with an error:
+// - a file that ends inside a header, a value or a name ends the walk; list
+//   chunks (vertices, faces, coordinates, face numbers, smoothing masks) keep
+//   the records that are complete, a value or a name cut short is dropped;
+// - a skipped chunk whose length is below 6, or reaches past the end, ends
+//   the walk;
+// - chunks that address a mesh, material or keyframer node before there is
+//   one consume their data and change nothing.
+// The finishing steps (pivots, scale, normals, bounds, render order) run after
+// the walk however it ended. Vertex indices outside their mesh are stored as
+// read; the normal computation then raises "Range check error", which leaves
+// here carrying the byte offset of the offending index in the file.
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "modellib/checked.h"
 #include "modellib/errors.h"
+#include "modellib/readers/chunks_3ds.h"
 #include "modellib/readers/stream.h"
+#include "modellib/readers/text.h"
 #include "modellib/scene.h"
 
-void TGLTall3DSMesh::Load3DSFromFile(const std::string&) { throw SystemError("NotImplemented", "reader not built yet"); }
-void TGLTall3DSMesh::Load3DSFromStream(TByteStream&) { throw SystemError("NotImplemented", "reader not built yet"); }
+namespace {
+
+constexpr size_t kHeaderSize = 6;
+constexpr size_t kVertexRecord = 12;  // X, Y, Z
+constexpr size_t kFaceRecord = 8;     // three indices, flags
+constexpr size_t kMappingRecord = 8;  // TU, TV
+constexpr size_t kSmoothRecord = 4;   // group bit mask
+constexpr size_t kFaceNumberRecord = 2;
+
+inline uint16_t LoadU16(const unsigned char* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap16(v);
+  return v;
+}
+inline uint32_t LoadU32(const unsigned char* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
+  return v;
+}
+inline float LoadF32(const unsigned char* p) {
+  return std::bit_cast<float>(LoadU32(p));
+}
+
+// One pass over the chunks of a byte range into a scene.
+class T3DSWalk {
+ public:
+  T3DSWalk(TGLTall3DSMesh& scene, const unsigned char* data, size_t size, size_t start)
+      : FScene(scene), FData(data), FSize(size), FPos(std::min(start, size)) {}
+
+  // Walks from the start to the end of the data (or to where damage ends it)
+  // and returns the position reached, which may lie past the end when a
+  // skipped chunk's length reaches beyond it.
+  uint64_t Run() {
+    while (FPos < FSize) {
+      if (!Need(kHeaderSize)) break;
+      const uint16_t id = LoadU16(FData + FPos);
+      const uint32_t length = LoadU32(FData + FPos + 2);
+      FChunkStart = FPos;
+      FPos += kHeaderSize;
+      if (!Chunk(id, length)) break;
+    }
+    return FEnd ? *FEnd : FPos;
+  }
+
+  // Byte offset of each mesh's face records (-1 for none), to locate errors
+  // that the post-processing raises for bad vertex indices.
+  std::vector<int64_t> FaceDataOffset;
+
+ private:
+  TGLTall3DSMesh& FScene;
+  const unsigned char* FData;
+  size_t FSize;
+  size_t FPos;  // never beyond FSize
+  size_t FChunkStart = 0;
+  std::optional<uint64_t> FEnd;  // set when a skip leaves the data
+
+  // Reader state of one load.
+  uint64_t ACount = 0;     // EDIT_OBJECT chunks: the current mesh is FMesh[ACount - 1]
+  uint64_t MCount = 0;     // MAT_MATNAME chunks: the current material
+  uint64_t KeyfCount = 0;  // KEYF_OBJDES chunks: the current keyframer node
+  // Material groups of the current triangle mesh. Counted without the 8-bit
+  // wrap of the traditional reader, so a mesh may hold more than 255 groups.
+  uint64_t MatArr = 0;
+  bool BumpMap = false;  // the next MAT_MAPFILE belongs to a bump map
+
+  bool Need(size_t count) const { return FSize - FPos >= count; }
+  size_t Left() const { return FSize - FPos; }
+
+  TGL3DSMesh* CurrentMesh() const { return ACount ? FScene.FMesh[ACount - 1] : nullptr; }
+  TGL3DSMaterial* CurrentMaterial() const {
+    return MCount ? FScene.FMaterial[MCount - 1] : nullptr;
+  }
+
+  // Moves the position count bytes on; false (and the walk ends) when that
+  // leaves the data.
+  bool Skip(uint64_t count) {
+    if (count > Left()) {
+      FEnd = static_cast<uint64_t>(FPos) + count;
+      FPos = FSize;
+      return false;
+    }
+    FPos += static_cast<size_t>(count);
+    return true;
+  }
+
+  // A zero-terminated name; none when the file ends before the terminator.
+  std::optional<std::string> Name() {
+    const void* zero = std::memchr(FData + FPos, 0, Left());
+    if (!zero) return std::nullopt;
+    const auto* end = static_cast<const unsigned char*>(zero);
+    std::string name(reinterpret_cast<const char*>(FData + FPos), end - (FData + FPos));
+    FPos = static_cast<size_t>(end - FData) + 1;
+    return name;
+  }
+
+  std::optional<float> Float() {
+    if (!Need(4)) return std::nullopt;
+    float v = LoadF32(FData + FPos);
+    FPos += 4;
+    return v;
+  }
+
+  // A 16-bit count followed by records of recordSize bytes: how many of the
+  // records are complete in the data (the count is consumed).
+  std::optional<std::pair<size_t, size_t>> Count(size_t recordSize) {
+    if (!Need(2)) return std::nullopt;
+    size_t n = LoadU16(FData + FPos);
+    FPos += 2;
+    return std::pair{n, std::min(n, Left() / recordSize)};
+  }
+
+  bool Chunk(uint16_t id, uint32_t length) {
+    switch (id) {
+      case MAIN3DS:
+      case EDIT3DS:
+      case MAT_MATRIAL:
+      case KEYF3DS:
+        return true;
+      case VERS3DS:
+        // Every version loads the same way.
+        if (!Need(4)) return false;
+        FScene.FVersion = static_cast<int32_t>(LoadU32(FData + FPos));
+        FPos += 4;
+        return true;
+      case MASTER_SCALE:
+        // Read and not applied: the caller's scale stands.
+        return Float().has_value();
+      case EDIT_OBJECT:
+        return EditObject();
+      case OBJ_TRIMESH:
+        if (CurrentMesh()) MatArr = 0;
+        CountMesh();
+        return true;
+      case OBJ_LIGHT:
+      case OBJ_CAMERA:
+        CountMesh();
+        return SkipChunk(length);
+      case TRI_VERTEXL:
+        return Vertices();
+      case TRI_FACEL1:
+        return Faces();
+      case TRI_MATERIAL:
+        return MaterialGroup();
+      case TRI_MAPPINGCOORDS:
+        return Mapping();
+      case TRI_SMOOTH:
+        return Smoothing();
+      case TRI_MATRIX:
+        return LocalMatrix();
+      case MAT_MATNAME:
+        return NewMaterial();
+      case MAT_AMBIENT:
+      case MAT_DIFFUSE:
+      case MAT_SPECULAR:
+        if (TGL3DSMaterial* m = CurrentMaterial()) {
+          m->FIsAmbient = id == MAT_AMBIENT;
+          m->FIsDiffuse = id == MAT_DIFFUSE;
+          m->FIsSpecular = id == MAT_SPECULAR;
+          m->FHasMaterial = true;
+        }
+        return true;
+      case MAT_COLOR:
+        if (!Need(12)) return false;
+        SetColour(LoadF32(FData + FPos), LoadF32(FData + FPos + 4), LoadF32(FData + FPos + 8));
+        FPos += 12;
+        return true;
+      case MAT_COLOR24:
+        if (!Need(3)) return false;
+        SetColour(static_cast<float>(FData[FPos] / 255.0),
+                  static_cast<float>(FData[FPos + 1] / 255.0),
+                  static_cast<float>(FData[FPos + 2] / 255.0));
+        FPos += 3;
+        return true;
+      case MAT_TRANSPARENCY:
+        return Percentage([](TGL3DSMaterial& m, double p) {
+          m.FTransparency = static_cast<float>(1 - p / 100.0);
+        });
+      case MAT_BUMPMAP:
+        BumpMap = true;
+        return Percentage([](TGL3DSMaterial& m, double p) {
+          m.FBumpMapStrength = static_cast<float>(p / 10000.0);
+        });
+      case MAT_TWO_SIDE:
+        if (TGL3DSMaterial* m = CurrentMaterial()) m->FTwoSided = true;
+        return true;
+      case MAT_TEXTURE:
+        BumpMap = false;
+        if (TGL3DSMaterial* m = CurrentMaterial()) {
+          m->FHasTextureMap = true;
+          m->FUS = m->FVS = m->FUOff = m->FVOff = 0.0f;
+        }
+        return true;
+      case MAT_MAPFILE:
+        return MapFile();
+      case MAT_VSCALE:
+        return MaterialFloat(&TGL3DSMaterial::FVS);
+      case MAT_USCALE:
+        return MaterialFloat(&TGL3DSMaterial::FUS);
+      case MAT_UOFF:
+        return MaterialFloat(&TGL3DSMaterial::FUOff);
+      case MAT_VOFF:
+        return MaterialFloat(&TGL3DSMaterial::FVOff);
+      case MAT_TEXROT:
+        return MaterialFloat(&TGL3DSMaterial::FRot);
+      case KEYF_OBJDES:
+        ++KeyfCount;
+        return true;
+      case KEYF_OBJPIVOT:
+        return Pivot();
+      default:
+        return SkipChunk(length);
+    }
+  }
+
+  // The rest of a chunk whose header has been read.
+  bool SkipChunk(uint32_t length) {
+    if (length < kHeaderSize) return false;
+    return Skip(length - kHeaderSize);
+  }
+
+  // Triangle meshes, lights and cameras count as meshes. A count beyond the
+  // objects read (such a chunk before the first object, or a second one in
+  // the same object) would send post-processing and rendering past the end of
+  // FMesh, so it is not taken.
+  void CountMesh() {
+    if (static_cast<uint64_t>(FScene.FNumMeshes) < ACount) ++FScene.FNumMeshes;
+  }
+
+  bool EditObject() {
+    std::optional<std::string> name = Name();
+    if (!name) return false;
+    ++ACount;
+    auto* mesh = new TGL3DSMesh(&FScene);
+    FScene.FMesh.push_back(mesh);
+    FScene.FRenderOrder.resize(ACount);
+    FScene.FRenderOrder[ACount - 1] = CheckedCast<int32_t>(ACount - 1);
+    mesh->FID = CheckedCast<int32_t>(ACount);
+    mesh->FName = std::move(*name);
+    mesh->FMatName.assign(1, std::string());
+    FaceDataOffset.push_back(-1);
+    return true;
+  }
+
+  bool Vertices() {
+    auto count = Count(kVertexRecord);
+    if (!count) return false;
+    auto [n, k] = *count;
+    if (TGL3DSMesh* mesh = CurrentMesh()) {
+      mesh->FNumVertex = static_cast<int32_t>(k);
+      if (k > 0) {
+        // Y and Z exchange places on the way in.
+        mesh->FVertex.resize(k);
+        const unsigned char* p = FData + FPos;
+        T3DPoint* out = mesh->FVertex.data();
+        for (size_t i = 0; i < k; ++i, p += kVertexRecord)
+          out[i] = {LoadF32(p), LoadF32(p + 8), LoadF32(p + 4)};
+        mesh->FBoneID.assign(k, -1);
+        mesh->FMapping.assign(k, TGLMap{});
+      }
+    }
+    FPos += k * kVertexRecord;
+    return k == n;
+  }
+
+  bool Faces() {
+    auto count = Count(kFaceRecord);
+    if (!count) return false;
+    auto [n, k] = *count;
+    if (TGL3DSMesh* mesh = CurrentMesh()) {
+      mesh->FIndices.resize(3 * k);
+      const unsigned char* p = FData + FPos;
+      uint16_t* out = mesh->FIndices.data();
+      for (size_t i = 0; i < k; ++i, p += kFaceRecord) {
+        out[3 * i] = LoadU16(p);
+        out[3 * i + 1] = LoadU16(p + 2);
+        out[3 * i + 2] = LoadU16(p + 4);
+      }
+      mesh->FNormalIndices = mesh->FIndices;
+      mesh->FNumIndices = static_cast<int32_t>(3 * k);
+      FaceDataOffset[ACount - 1] = static_cast<int64_t>(FPos);
+    }
+    FPos += k * kFaceRecord;
+    return k == n;
+  }
+
+  bool MaterialGroup() {
+    const size_t groupStart = FChunkStart;
+    std::optional<std::string> name = Name();
+    if (!name) return false;
+    TGL3DSMesh* mesh = CurrentMesh();
+    if (mesh) {
+      ++MatArr;
+      mesh->FMatName.resize(MatArr);
+      mesh->FMatName[MatArr - 1] = *name;
+    }
+    auto count = Count(kFaceNumberRecord);
+    if (!count) return false;
+    auto [n, k] = *count;
+    if (mesh && n > 0) {
+      const size_t faces = static_cast<size_t>(std::max(mesh->FNumIndices, 0)) / 3;
+      mesh->FMatID.resize(faces);
+      // A name the scene does not hold marks its faces "no material".
+      int32_t found = FScene.GetMaterialIDByName(*name);
+      uint16_t matID = kNoMaterial;
+      if (found >= 0) {
+        // kNoMaterial itself is no index a material can have.
+        if (found >= kNoMaterial) {
+          RangeError error;
+          error.AtOffset(static_cast<int64_t>(groupStart));
+          throw error;
+        }
+        matID = static_cast<uint16_t>(found);
+      }
+      const unsigned char* p = FData + FPos;
+      for (size_t i = 0; i < k; ++i, p += kFaceNumberRecord) {
+        uint16_t f = LoadU16(p);
+        if (f < faces) mesh->FMatID[f] = matID;  // face numbers outside the mesh are ignored
+      }
+    }
+    FPos += k * kFaceNumberRecord;
+    return k == n;
+  }
+
+  bool Mapping() {
+    auto count = Count(kMappingRecord);
+    if (!count) return false;
+    auto [n, k] = *count;
+    if (TGL3DSMesh* mesh = CurrentMesh()) {
+      mesh->FMapping.resize(k);
+      const unsigned char* p = FData + FPos;
+      for (size_t i = 0; i < k; ++i, p += kMappingRecord)
+        mesh->FMapping[i] = {LoadF32(p), LoadF32(p + 4)};
+    }
+    FPos += k * kMappingRecord;
+    return k == n;
+  }
+
+  // One mask per face of the current mesh; the chunk carries no count.
+  bool Smoothing() {
+    TGL3DSMesh* mesh = CurrentMesh();
+    const size_t faces = mesh ? static_cast<size_t>(std::max(mesh->FNumIndices, 0)) / 3 : 0;
+    const size_t k = std::min(faces, Left() / kSmoothRecord);
+    if (mesh) {
+      mesh->FSmoothingGroup.resize(k);
+      const unsigned char* p = FData + FPos;
+      for (size_t i = 0; i < k; ++i, p += kSmoothRecord) mesh->FSmoothingGroup[i] = LoadU32(p);
+    }
+    FPos += k * kSmoothRecord;
+    return k == faces;
+  }
+
+  bool LocalMatrix() {
+    if (!Need(48)) return false;
+    if (TGL3DSMesh* mesh = CurrentMesh()) {
+      const unsigned char* p = FData + FPos;
+      T3DPoint* targets[4] = {&mesh->LocalAxis[0], &mesh->LocalAxis[1], &mesh->LocalAxis[2],
+                              &mesh->FLocalCoords};
+      for (T3DPoint* t : targets) {
+        *t = {LoadF32(p), LoadF32(p + 4), LoadF32(p + 8)};
+        p += 12;
+      }
+    }
+    FPos += 48;
+    return true;
+  }
+
+  bool NewMaterial() {
+    std::optional<std::string> name = Name();
+    if (!name) return false;
+    ++MCount;
+    auto* material = new TGL3DSMaterial(&FScene);
+    FScene.FMaterial.push_back(material);
+    ++FScene.FNumMaterials;
+    material->FTransparency = 1.0f;
+    material->FName = std::move(*name);
+    return true;
+  }
+
+  void SetColour(float r, float g, float b) {
+    TGL3DSMaterial* m = CurrentMaterial();
+    if (!m) return;
+    if (m->FIsDiffuse) m->FDifR = r, m->FDifG = g, m->FDifB = b;
+    if (m->FIsAmbient) m->FAmbR = r, m->FAmbG = g, m->FAmbB = b;
+    if (m->FIsSpecular) m->FSpcR = r, m->FSpcG = g, m->FSpcB = b;
+  }
+
+  // The percentage sub-chunk that opens MAT_TRANSPARENCY and MAT_BUMPMAP, read
+  // by its own header: the integer form (whose low byte is taken as a signed
+  // percentage) and the float form each consume exactly their length. Any
+  // other header is left for the walk to read as the next chunk.
+  template <typename Apply>
+  bool Percentage(Apply apply) {
+    if (!Need(kHeaderSize)) return false;
+    const uint16_t id = LoadU16(FData + FPos);
+    const uint32_t length = LoadU32(FData + FPos + 2);
+    if (id != INT_PERCENTAGE && id != FLOAT_PERCENTAGE) return true;
+    if (length < kHeaderSize) return false;
+    const size_t valueSize = id == INT_PERCENTAGE ? 2 : 4;
+    if (length >= kHeaderSize + valueSize) {
+      if (!Need(kHeaderSize + valueSize)) return false;
+      const unsigned char* v = FData + FPos + kHeaderSize;
+      double p = id == INT_PERCENTAGE ? static_cast<double>(static_cast<int8_t>(v[0]))
+                                      : static_cast<double>(LoadF32(v));
+      if (TGL3DSMaterial* m = CurrentMaterial()) apply(*m, p);
+    }
+    return Skip(length);
+  }
+
+  bool MapFile() {
+    std::optional<std::string> name = Name();
+    if (!name) return false;
+    if (TGL3DSMaterial* m = CurrentMaterial()) {
+      if (BumpMap) {
+        m->FBumpMapFileName = std::move(*name);
+        m->FHasBumpMap = true;
+        BumpMap = false;
+      } else {
+        m->FFileName = std::move(*name);
+      }
+    }
+    return true;
+  }
+
+  bool MaterialFloat(float TGL3DSMaterial::*field) {
+    std::optional<float> v = Float();
+    if (!v) return false;
+    if (TGL3DSMaterial* m = CurrentMaterial()) m->*field = *v;
+    return true;
+  }
+
+  // The pivot of the current keyframer node goes to the mesh of the same
+  // position, as stored (no exchange of Y and Z).
+  bool Pivot() {
+    if (!Need(12)) return false;
+    const unsigned char* p = FData + FPos;
+    if (KeyfCount >= 1 && KeyfCount <= static_cast<uint64_t>(std::max(FScene.FNumMeshes, 0)) &&
+        KeyfCount <= FScene.FMesh.size())
+      FScene.FMesh[KeyfCount - 1]->FPivot = {LoadF32(p), LoadF32(p + 4), LoadF32(p + 8)};
+    FPos += 12;
+    return true;
+  }
+};
+
+// Start of reading: the lists the reader fills are emptied (their objects stay
+// owned by the scene).
+void StartReading(TGLTall3DSMesh& scene) {
+  scene.FName.clear();
+  scene.FMesh.clear();
+  scene.FMaterial.clear();
+  scene.FNumMeshes = 0;
+  scene.FNumMaterials = 0;
+  if (scene.FMasterScale == 0) scene.FMasterScale = 1.0f;
+}
+
+// Walks the stream from its position and leaves it where the walk ended.
+std::vector<int64_t> Walk(TGLTall3DSMesh& scene, TByteStream& stream) {
+  StartReading(scene);
+  const std::string& bytes = stream.Bytes();
+  T3DSWalk walk(scene, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                static_cast<size_t>(std::max<int64_t>(stream.Position(), 0)));
+  uint64_t end = walk.Run();
+  stream.SetPosition(static_cast<int64_t>(std::min<uint64_t>(end, INT64_MAX)));
+  return std::move(walk.FaceDataOffset);
+}
+
+// Byte offset of the first vertex index, in the order the normal computation
+// visits them, that lies outside its mesh; empty when there is none.
+std::optional<int64_t> BadIndexOffset(const TGLTall3DSMesh& scene,
+                                      const std::vector<int64_t>& faceOffsets) {
+  const size_t meshes = std::min<size_t>(std::max(scene.FNumMeshes, 0), scene.FMesh.size());
+  for (size_t i = 0; i < meshes && i < faceOffsets.size(); ++i) {
+    const TGL3DSMesh* mesh = scene.FMesh[i];
+    if (!mesh || mesh->FNumIndices <= 0 || faceOffsets[i] < 0) continue;
+    const size_t limit =
+        std::min<size_t>(mesh->FVertex.size(), static_cast<size_t>(std::max(mesh->FNumVertex, 0)));
+    const size_t n = std::min<size_t>(mesh->FNumIndices, mesh->FIndices.size()) / 3 * 3;
+    for (size_t j = 0; j < n; ++j) {
+      if (mesh->FIndices[j] >= limit)
+        return faceOffsets[i] + static_cast<int64_t>(j / 3 * kFaceRecord + j % 3 * 2);
+    }
+  }
+  return std::nullopt;
+}
+
+void Finish(TGLTall3DSMesh& scene, const std::vector<int64_t>& faceOffsets) {
+  try {
+    scene.MoveToPivot();
+    scene.CalculateScale();
+    scene.CalcVNormals();
+    scene.CalculateSize();
+  } catch (RangeError& error) {
+    if (!error.Offset) {
+      if (auto offset = BadIndexOffset(scene, faceOffsets)) error.AtOffset(*offset);
+    }
+    throw;
+  }
+  scene.CalculateRenderOrder();
+  const size_t materials =
+      std::min<size_t>(std::max(scene.FNumMaterials, 0), scene.FMaterial.size());
+  for (size_t i = 0; i < materials; ++i) scene.FMaterial[i]->UpdateTexture();
+  const size_t meshes = std::min<size_t>(std::max(scene.FNumMeshes, 0), scene.FMesh.size());
+  for (size_t i = 0; i < meshes; ++i) scene.FMesh[i]->FID = static_cast<int32_t>(i + 1);
+}
+
+}  // namespace
+
+void TGLTall3DSMesh::Load3DSFromFile(const std::string& FileName) {
+  FType = Mesh3DS;
+  std::vector<int64_t> faceOffsets;
+  {
+    TByteStream stream = OpenRead(FileName);
+    faceOffsets = Walk(*this, stream);
+  }  // the file's bytes go before the normals are allocated: a lower peak
+  Finish(*this, faceOffsets);
+}
+
+void TGLTall3DSMesh::Load3DSFromStream(TByteStream& Stream) {
+  std::vector<int64_t> faceOffsets = Walk(*this, Stream);
+  Finish(*this, faceOffsets);
+}
