@@ -1,0 +1,55 @@
+// Offscreen OpenGL rendering: a GL context with an RGBA colour buffer and a
+// depth buffer of a given size that no one sees, for drawing pictures to
+// files and for tests that read pixels back.
+//
+// It needs a display like any GLX program (an X server such as Xvfb will
+// do), but shows no window. No X11 type appears here.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class OffscreenContext {
+ public:
+  OffscreenContext(const OffscreenContext&) = delete;
+  OffscreenContext& operator=(const OffscreenContext&) = delete;
+  // Releases the context (making none current if it was) and its drawable.
+  ~OffscreenContext();
+
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  // Makes the context and its drawable current on this thread.
+  bool MakeCurrent();
+  // Finishes drawing and reads the colour buffer as 8-bit RGBA, rows from
+  // the top of the picture down (the order of image files). Needs the
+  // context current. Empty on failure. GL errors pending from earlier calls
+  // are cleared.
+  std::vector<std::uint8_t> ReadPixels();
+  // How the drawable was made: "pbuffer" or "window" (an unmapped window,
+  // when the server offers no pbuffer configuration).
+  const char* Kind() const;
+
+  struct Native;
+
+ private:
+  OffscreenContext(int width, int height, std::unique_ptr<Native> native);
+  friend std::unique_ptr<OffscreenContext> CreateOffscreenContext(int, int, std::string*);
+
+  int width_;
+  int height_;
+  std::unique_ptr<Native> native_;
+};
+
+// Creates a width x height offscreen context (RGBA 8 bits a channel, a depth
+// buffer of at least 16 bits, compatibility profile so fixed-function and
+// immediate-mode calls work) and makes it current. Returns nullptr and sets
+// *error (when given) if there is no display, the size is not positive or no
+// suitable configuration exists.
+std::unique_ptr<OffscreenContext> CreateOffscreenContext(int width, int height,
+                                                         std::string* error = nullptr);
+
+}  // namespace platform
