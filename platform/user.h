@@ -250,6 +250,14 @@ BOOL ScreenToClient(HWND hwnd, POINT* pt);
 HWND GetParent(HWND hwnd);
 int GetDlgCtrlID(HWND hwnd);
 BOOL SetWindowTextA(HWND hwnd, LPCSTR text);
+// Window data: GWLP_WNDPROC (replacing it subclasses the window), GWLP_ID,
+// GWL_STYLE (read only here). Set returns the previous value; both give 0 for
+// an invalid handle or index.
+inline constexpr int GWLP_WNDPROC = -4;
+inline constexpr int GWLP_ID = -12;
+inline constexpr int GWL_STYLE = -16;
+LONG_PTR GetWindowLongPtrA(HWND hwnd, int index);
+LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value);
 int GetWindowTextA(HWND hwnd, LPSTR buffer, int maxCount);
 
 // ---- Messages and the queue ------------------------------------------------

@@ -337,3 +337,43 @@ int GetWindowTextA(HWND hwnd, LPSTR buffer, int maxCount) {
   return static_cast<int>(SendMessageA(hwnd, WM_GETTEXT, static_cast<WPARAM>(maxCount),
                                        reinterpret_cast<LPARAM>(buffer)));
 }
+
+LONG_PTR GetWindowLongPtrA(HWND hwnd, int index) {
+  Window* w = FindWindow(hwnd);
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  switch (index) {
+    case GWLP_WNDPROC:
+      return reinterpret_cast<LONG_PTR>(w->proc);
+    case GWLP_ID:
+      return static_cast<LONG_PTR>(w->menu);
+    case GWL_STYLE:
+      return static_cast<LONG_PTR>(w->style);
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return 0;
+  }
+}
+
+LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value) {
+  Window* w = FindWindow(hwnd);
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  const LONG_PTR previous = GetWindowLongPtrA(hwnd, index);
+  switch (index) {
+    case GWLP_WNDPROC:
+      if (!value) return 0;
+      w->proc = reinterpret_cast<WNDPROC>(value);
+      return previous;
+    case GWLP_ID:
+      w->menu = static_cast<HMENU>(value);
+      return previous;
+    default:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return 0;
+  }
+}
