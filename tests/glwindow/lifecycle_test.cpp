@@ -93,6 +93,7 @@ TEST(GLWindowLifecycle, FullScreenCoversTheScreenUndecoratedWithoutModeChange) {
 }
 
 TEST(GLWindowLifecycle, ThirtyTwoBitsGetsTheClosestFormat) {
+  ASSERT_TRUE(x11harness::Available());
   OGLWindowSetting(ARROW, "", GENERIC, "");
   ASSERT_TRUE(CreateOGLWindow(kTitle, 320, 200, 32, false));
   const int format = GetPixelFormat(DCWindow);
@@ -127,6 +128,7 @@ TEST(GLWindowLifecycle, ThirtyTwoBitsGetsTheClosestFormat) {
 }
 
 TEST(GLWindowLifecycle, DeleteReleasesContextDeviceContextAndWindow) {
+  ASSERT_TRUE(x11harness::Available());
   OGLWindowSetting(ARROW, "", GENERIC, "");
   ASSERT_TRUE(CreateOGLWindow(kTitle, 320, 200, 24, false));
   const auto window = x11harness::FindWindowByTitle(kTitle);
@@ -147,6 +149,7 @@ TEST(GLWindowLifecycle, DeleteReleasesContextDeviceContextAndWindow) {
 }
 
 TEST(GLWindowPump, HandlesExactlyOneMessagePerCallAndNeverBlocks) {
+  ASSERT_TRUE(x11harness::Available());
   OGLWindowSetting(ARROW, "", GENERIC, "");
   ASSERT_TRUE(CreateOGLWindow(kTitle, 320, 200, 32, false));
   Pump(200);  // whatever the server had to say about the new window

@@ -51,6 +51,7 @@ TEST(GLWindowOptions, CursorAndIconChoicesPickTheClassCursorAndIcon) {
 }
 
 TEST(GLWindowOptions, TheStatusBarGetsItsTextAndParts) {
+  ASSERT_TRUE(x11harness::Available());
   ShowStatusBar = true;
   MaxStatusItem = 2;
   StatusItem[1] = 200;
@@ -87,6 +88,7 @@ void InstallHooks(bool enabled) {
 }
 
 TEST(GLWindowOptions, MenuHooksStayQuietByDefault) {
+  ASSERT_TRUE(x11harness::Available());
   InstallHooks(false);
   ASSERT_TRUE(CreateOGLWindow("hooks", 320, 200, 32, false));
   SendMessageA(hWindow, WM_CONTEXTMENU, hWindow, 0);
@@ -97,6 +99,7 @@ TEST(GLWindowOptions, MenuHooksStayQuietByDefault) {
 }
 
 TEST(GLWindowOptions, MenuHooksRunWhenEnabled) {
+  ASSERT_TRUE(x11harness::Available());
   InstallHooks(true);
   ASSERT_TRUE(CreateOGLWindow("hooks", 320, 200, 32, false));
   EXPECT_EQ(menuBars, 1);

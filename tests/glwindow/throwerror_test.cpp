@@ -8,6 +8,7 @@
 namespace {
 
 x11harness::ChildResult AnswerErrorBox(const std::function<void()>& body) {
+  EXPECT_TRUE(x11harness::Available());
   const int pid = x11harness::StartChild(body);
   const auto box = x11harness::FindWindowByTitle("Error", 10000);
   if (box != 0) {

@@ -4,20 +4,41 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <fcntl.h>
 #include <png.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
 namespace x11harness {
 namespace {
 
+// Tests that use the display share one server: real input, focus and
+// pixels of one test would reach another's windows. The first use of the
+// harness takes an exclusive lock per display, held until the process ends,
+// so such tests run one at a time even under ctest -j.
+void LockDisplay() {
+  std::string name = "/tmp/cristallo-x11-";
+  const char* display = std::getenv("DISPLAY");
+  for (const char* p = display ? display : ""; *p; ++p)
+    name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+  name += ".lock";
+  const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd >= 0) flock(fd, LOCK_EX);  // the descriptor stays open: the lock lives on
+}
+
 Display* Dpy() {
-  static Display* display = XOpenDisplay(nullptr);
+  static Display* display = [] {
+    LockDisplay();
+    return XOpenDisplay(nullptr);
+  }();
   return display;
 }
 

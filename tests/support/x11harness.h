@@ -4,8 +4,11 @@
 //
 // The harness has its own display connection (opened at first use, kept for
 // the process), separate from the platform layer's, exactly as another
-// client would be. No X11 header leaks out of this file: windows are plain
-// numbers and keys are keysym names ("Escape", "Return", "a", "F1").
+// client would be. Its first use also takes a lock on the display that is
+// held until the process ends: tests that show windows or send input call
+// Available() first, so that under ctest -j they run one at a time and never
+// see each other's input, focus changes or windows. No X11 header leaks out of this file: windows
+// are plain numbers and keys are keysym names ("Escape", "Return", "a", "F1").
 #pragma once
 
 #include <cstdint>
