@@ -1,0 +1,65 @@
+// Drives one run of the viewer program as a user would: starts it in a
+// folder, answers its full-screen question, finds its window, sends drags
+// and keys through XTest, takes screenshots and collects the exit code.
+// Shared by the viewer's end-to-end tests and the run script's driver.
+#pragma once
+
+#include <string>
+
+#include "tests/support/x11harness.h"
+
+namespace viewersession {
+
+inline constexpr const char* kQuestionCaption = "Video!";
+inline constexpr const char* kWindowTitle = "Caricamento di un modello 3DS";
+
+// What a screenshot shows against the black background.
+struct Picture {
+  int Lit = 0;  // pixels brighter than the background
+  // Bounding box of the lit pixels (empty when Lit is 0), ignoring lone
+  // pixels such as the light's point.
+  int Left = 0, Top = 0, Right = -1, Bottom = -1;
+  int Width() const { return Right - Left + 1; }
+  int Height() const { return Bottom - Top + 1; }
+};
+Picture Describe(const x11harness::Image& image);
+// Fraction of pixels that differ between two pictures of the same size.
+double Difference(const x11harness::Image& a, const x11harness::Image& b);
+
+class ViewerSession {
+ public:
+  ViewerSession() = default;
+  ViewerSession(const ViewerSession&) = delete;
+  ViewerSession& operator=(const ViewerSession&) = delete;
+  // Kills the viewer if it is still running.
+  ~ViewerSession();
+
+  // Starts the program `viewer` with `folder` as its working directory.
+  bool Start(const std::string& viewer, const std::string& folder);
+  int Pid() const { return FPid; }
+
+  // Waits for the question box and answers it: No with Escape (the box's
+  // cancel button), Yes with Return (its default). False if no box came.
+  bool Answer(bool yes, int timeoutMs = 30000);
+  // Waits for the viewer's window to be shown; 0 if it did not come.
+  x11harness::WindowId WaitForWindow(int timeoutMs = 30000);
+  x11harness::WindowId Window() const { return FWindow; }
+
+  // Reads the window's pixels once the picture has held still for a while
+  // (the viewer draws continuously; a frame or two may still be coming).
+  bool Screenshot(x11harness::Image* image, int settleMs = 1500);
+  // A drag with the button held (1 left, 3 right), from the window's centre
+  // by (dx, dy) client pixels.
+  void Drag(int button, int dx, int dy);
+  // Gives the window the focus and presses Escape.
+  void PressEscape();
+
+  // Waits for the process to end (killing it after the timeout).
+  x11harness::ChildResult Wait(int timeoutMs = 30000);
+
+ private:
+  int FPid = -1;
+  x11harness::WindowId FWindow = 0;
+};
+
+}  // namespace viewersession

@@ -1,0 +1,171 @@
+// The viewer program end to end, as a user meets it: the question, the
+// window, the model drawn in the middle, drags that turn it and move it,
+// Escape or close ending the run, and a model that fails to load.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "tests/support/chunk_writer.h"
+#include "tests/support/viewer_session.h"
+
+namespace {
+
+using viewersession::Describe;
+using viewersession::Picture;
+using viewersession::ViewerSession;
+
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+std::string ViewerProgram() {
+  return Env("CRISTALLO_BINARY_DIR") + "/viewer/viewer";
+}
+
+// The sample model shipped with the viewer; until it exists, a crystal of
+// our own of the same kind (a double pyramid standing where the viewer's
+// scene translation puts the middle of the window).
+std::string SampleModel() {
+  const std::filesystem::path shipped =
+      std::filesystem::path(SOURCE_ROOT) / "viewer" / "cristallo1.3ds";
+  if (std::filesystem::exists(shipped)) {
+    std::ifstream in(shipped, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  T3DSObjectDesc crystal;
+  crystal.Name = "Crystal";
+  // File axes, Z up; at the viewer's scale of 0.25 the middle (Z 32) lands
+  // 8 units up, where the scene translation puts the window's centre.
+  crystal.Vertices = {{0, 0, 92},  {0, 0, -28},  {40, 0, 32},
+                      {0, 40, 32}, {-40, 0, 32}, {0, -40, 32}};
+  for (uint16_t i = 0; i < 4; ++i) {
+    const uint16_t a = static_cast<uint16_t>(2 + i), b = static_cast<uint16_t>(2 + (i + 1) % 4);
+    crystal.Faces.push_back({0, a, b});
+    crystal.Faces.push_back({1, b, a});
+  }
+  T3DSFileDesc file;
+  file.Objects = {crystal};
+  return Write3DS(file);
+}
+
+// A model whose face names a vertex beyond its vertex list.
+std::string CorruptModel() {
+  T3DSObjectDesc broken = Triangle3DS("Broken");
+  broken.Faces = {{0, 1, 5}};
+  T3DSFileDesc file;
+  file.Objects = {broken};
+  return Write3DS(file);
+}
+
+class Viewer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(x11harness::Available());
+    ASSERT_TRUE(std::filesystem::exists(ViewerProgram())) << ViewerProgram();
+  }
+
+  // Starts the viewer in the scratch folder and answers its question.
+  void Open(bool fullScreen) {
+    ASSERT_TRUE(FRun.Start(ViewerProgram(), FFolder.Path().string()));
+    ASSERT_TRUE(FRun.Answer(fullScreen)) << "no \"Video!\" question, or it stayed";
+    ASSERT_NE(FRun.WaitForWindow(), 0u) << "no window \"Caricamento di un modello 3DS\"";
+  }
+
+  Picture Shot(x11harness::Image* image, const std::string& name) {
+    EXPECT_TRUE(FRun.Screenshot(image));
+    // Kept for a person to look at when a test fails.
+    x11harness::SavePng(
+        *image,
+        (std::filesystem::temp_directory_path() / ("viewer_test_" + name + ".png")).string());
+    return Describe(*image);
+  }
+
+  void ExpectExitCode(int code) {
+    const x11harness::ChildResult result = FRun.Wait(60000);
+    EXPECT_TRUE(result.exited) << "timed out: " << result.timedOut << ", signal: " << result.signal;
+    EXPECT_EQ(result.exitCode, code);
+  }
+
+  TScratchDir FFolder;
+  ViewerSession FRun;
+};
+
+TEST_F(Viewer, NoOpensTheWindowWithTheCrystalThatDragsTurnAndMoveUntilEscape) {
+  FFolder.Write("cristallo1.3ds", SampleModel());
+  Open(false);
+  x11harness::Geometry g;
+  ASSERT_TRUE(x11harness::GetGeometry(FRun.Window(), &g));
+  EXPECT_EQ(g.width, 800);
+  EXPECT_EQ(g.height, 600);
+
+  x11harness::Image first, turned, nearer;
+  const Picture start = Shot(&first, "start");
+  EXPECT_GT(start.Lit, 5000) << "the crystal covers a good part of the window";
+  const int cx = (start.Left + start.Right) / 2, cy = (start.Top + start.Bottom) / 2;
+  EXPECT_NEAR(cx, 400, 80) << "centred horizontally";
+  EXPECT_NEAR(cy, 300, 80) << "centred vertically";
+
+  FRun.Drag(1, 80, 30);
+  Shot(&turned, "turned");
+  EXPECT_GT(viewersession::Difference(first, turned), 0.01) << "a left drag turns the model";
+
+  // Dragging down lowers Depth: the model comes nearer and grows.
+  const Picture before = Describe(turned);
+  FRun.Drag(3, 0, 60);
+  const Picture after = Shot(&nearer, "nearer");
+  EXPECT_GT(after.Height(), before.Height() * 1.1) << "a right drag moves the model nearer";
+  EXPECT_GT(after.Lit, before.Lit);
+
+  FRun.PressEscape();
+  ExpectExitCode(0);
+}
+
+TEST_F(Viewer, YesOpensAnUndecoratedWindowTheSizeOfTheScreen) {
+  FFolder.Write("cristallo1.3ds", SampleModel());
+  Open(true);
+  const x11harness::Geometry screen = x11harness::ScreenGeometry();
+  x11harness::Geometry g;
+  ASSERT_TRUE(x11harness::GetGeometry(FRun.Window(), &g));
+  EXPECT_EQ(g.x, 0);
+  EXPECT_EQ(g.y, 0);
+  EXPECT_EQ(g.width, screen.width);
+  EXPECT_EQ(g.height, screen.height);
+  const std::vector<long> motif = x11harness::GetLongProperty(FRun.Window(), "_MOTIF_WM_HINTS");
+  ASSERT_EQ(motif.size(), 5u);
+  EXPECT_EQ(motif[2], 0) << "no decorations";
+  x11harness::Image image;
+  EXPECT_GT(Shot(&image, "fullscreen").Lit, 5000);
+  FRun.PressEscape();
+  ExpectExitCode(0);
+}
+
+TEST_F(Viewer, WithoutTheModelOnlyTheLightsPointShowsAndClosingEndsTheRun) {
+  Open(false);
+  x11harness::Image image;
+  const Picture empty = Shot(&image, "empty");
+  EXPECT_GE(empty.Lit, 1) << "the light's point";
+  EXPECT_LE(empty.Lit, 4);
+  EXPECT_LT(empty.Right, 0) << "no surface drawn";
+  x11harness::SendDeleteWindow(FRun.Window());
+  ExpectExitCode(0);
+}
+
+TEST_F(Viewer, AnErrorWhileLoadingIsReportedInTheErrorBoxWithExitCode217) {
+  FFolder.Write("cristallo1.3ds", CorruptModel());
+  ASSERT_TRUE(FRun.Start(ViewerProgram(), FFolder.Path().string()));
+  ASSERT_TRUE(FRun.Answer(false));
+  const x11harness::WindowId box = x11harness::FindWindowByTitle("Error", 30000);
+  ASSERT_NE(box, 0u) << "no box captioned Error";
+  x11harness::WaitFor([&] { return !x11harness::Viewable(box); }, 10000,
+                      [&] {
+                        x11harness::Focus(box);
+                        x11harness::KeyTap("Return");
+                      });
+  ExpectExitCode(217);
+}
+
+}  // namespace
