@@ -7,7 +7,7 @@ PACKAGES=(
   # build
   cmake ninja-build g++ pkg-config git
   # windows, input, shapes
-  libx11-dev libxext-dev
+  libx11-dev libxext-dev libxcursor-dev
   # GL: GLX, GLU, Mesa's software renderer where there is no GPU
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   # message boxes and BMP decoding
