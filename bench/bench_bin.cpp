@@ -4,8 +4,9 @@
 // the post-processing (bounds, render order, face normals); the goal is at
 // most twice the read.
 //
-// Prints, after the table, load time / read time for each size and the heap
-// a loaded scene holds (the load's peak is about that plus the file's bytes).
+// Prints, after the table, load time / read time for each size. BM_LoadBin
+// reports the heap a loaded scene holds (the load's peak is about that plus
+// the file's bytes); BM_LoadBinFromMemory the decoding alone.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -99,17 +100,38 @@ void BM_LoadBin(benchmark::State& state) {
   state.counters["scene_MB"] = static_cast<double>(held) / (1 << 20);
 }
 
+// The decoding and post-processing alone, from bytes already in memory.
+void BM_LoadBinFromMemory(benchmark::State& state) {
+  // The reader takes the bytes in place, so one stream serves every iteration.
+  TByteStream stream = OpenRead(File(static_cast<int>(state.range(0))));
+  for (auto _ : state) {
+    auto scene = std::make_unique<TGLTall3DSMesh>();
+    scene->LoadBinFromStream(stream);
+    benchmark::DoNotOptimize(scene->FMesh.data());
+  }
+  state.SetBytesProcessed(stream.Size() * state.iterations());
+}
+
 BENCHMARK(BM_ReadFile)->Arg(1)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadBin)->Arg(1)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadBinFromMemory)
+    ->Arg(1)
+    ->Arg(20)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
-// Keeps each run's time per iteration so the ratios can be printed at the end.
+// Keeps each benchmark's time per iteration (the median when repeated) so the
+// ratios can be printed at the end.
 class TRatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-        Times[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.error_occurred) continue;
+      if (run.run_type == Run::RT_Iteration ||
+          (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median"))
+        Times[run.run_name.str()] = run.GetAdjustedRealTime();
     }
   }
   std::map<std::string, double> Times;
