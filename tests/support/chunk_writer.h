@@ -29,6 +29,11 @@ void Load3DSInto(TGLTall3DSMesh& scene, const std::string& bytes);
 T3DSObjectDesc Triangle3DS(const std::string& name = "Tri",
                            const std::string& material = std::string());
 
+// A file that uses every kind of chunk the reader handles: two materials (one
+// transparent and two-sided, one textured), a bump-mapped third, two objects
+// with groups, smoothing, mapping and matrix, keyframer pivots, then a light.
+std::string Rich3DS();
+
 // A fresh folder under the system's temporary folder, removed with the object.
 class TScratchDir {
  public:

@@ -1,0 +1,64 @@
+// The 3DS reader on arbitrary bytes. A load either succeeds or raises a
+// ModelError (a vertex index outside its mesh); it never crashes, hangs or
+// allocates beyond a small multiple of the input. Whatever it leaves, the
+// scene must stay walkable: FNumMeshes within FMesh, the render order a
+// permutation, one face normal per face of every walked mesh.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "modellib/errors.h"
+#include "modellib/readers/stream.h"
+#include "modellib/scene.h"
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+void CheckScene(const TGLTall3DSMesh& scene, bool loaded) {
+  Check(scene.FNumMeshes >= 0 && static_cast<size_t>(scene.FNumMeshes) <= scene.FMesh.size());
+  Check(scene.FNumMaterials >= 0 &&
+        static_cast<size_t>(scene.FNumMaterials) == scene.FMaterial.size());
+  Check(scene.FRenderOrder.size() >= scene.FMesh.size());
+  std::vector<bool> seen(scene.FNumMeshes);
+  for (int32_t i = 0; i < scene.FNumMeshes; ++i) {
+    int32_t k = scene.FRenderOrder[i];
+    Check(k >= 0 && k < scene.FNumMeshes && !seen[k]);
+    seen[k] = true;
+  }
+  for (const TGL3DSMesh* m : scene.FMesh) {
+    Check(m != nullptr);
+    Check(static_cast<size_t>(m->FNumIndices) == m->FIndices.size());
+    Check(m->FNumVertex >= 0 && static_cast<size_t>(m->FNumVertex) <= m->FVertex.size());
+    // Faces in no group keep index 0, whether or not a material 0 exists.
+    for (uint16_t id : m->FMatID)
+      Check(id == 0 || id == kNoMaterial || id < scene.FMaterial.size());
+  }
+  if (!loaded) return;
+  for (int32_t i = 0; i < scene.FNumMeshes; ++i) {
+    const TGL3DSMesh* m = scene.FMesh[i];
+    Check(m->FID == i + 1);
+    if (m->FNumIndices > 0) Check(m->FaceNormal.size() * 3 == m->FIndices.size());
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  TGLTall3DSMesh scene;
+  scene.FMasterScale = 0.25f;
+  TByteStream stream(std::string(reinterpret_cast<const char*>(data), size));
+  bool loaded = true;
+  try {
+    scene.Load3DSFromStream(stream);
+  } catch (const ModelError& e) {
+    Check(e.Message() == "Range check error" && e.Offset.has_value() && *e.Offset >= 0 &&
+          static_cast<size_t>(*e.Offset) < size);
+    loaded = false;
+  }
+  CheckScene(scene, loaded);
+  return 0;
+}

@@ -1,0 +1,139 @@
+// modelinfo: loads a model file the way the library does and shows what the
+// scene holds, as a readable summary or as one JSON object.
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "modellib/scene.h"
+#include "platform/codepage.h"
+#include "tools/support/describe_scene.h"
+#include "tools/support/json_writer.h"
+#include "tools/support/model_files.h"
+#include "tools/support/tool_errors.h"
+
+namespace {
+
+constexpr const char* kProgram = "modelinfo";
+
+constexpr int kExitLoaded = 0;
+constexpr int kExitLoadFailed = 1;
+constexpr int kExitUsage = 2;
+
+void PrintHelp() {
+  std::printf(
+      "usage: modelinfo [--json] [--full] FILE\n"
+      "\n"
+      "Loads FILE as the model library does and prints what the scene holds.\n"
+      "The reader is picked by the last four characters of the name, in any letter\n"
+      "case: %s.\n"
+      "3DS models are loaded at scale 1 (their own units), with Y and Z exchanged\n"
+      "and pivots subtracted, as the library loads them.\n"
+      "\n"
+      "Options (before or after FILE; \"--\" ends the options):\n"
+      "  --json   one JSON object instead of the summary:\n"
+      "             file, format (\"3ds\", \"msa\", \"bin\", \"bvh\"), type (FType),\n"
+      "             num_meshes (FNumMeshes), num_materials (FNumMaterials),\n"
+      "             meshes: every entry of FMesh, in order, as {name, vertices,\n"
+      "               faces, materials, pivot, min, max},\n"
+      "             materials: every entry of FMaterial as {name, ambient, diffuse,\n"
+      "               specular, transparency, two_sided, texture, bump_map} (null for\n"
+      "               an empty entry),\n"
+      "             render_order, min, max (the scene box), skeletons,\n"
+      "             error: null, or {type, message, offset, line} when the load failed.\n"
+      "           Points are [x, y, z], colours [r, g, b]; names are converted from\n"
+      "           Windows-1252 to UTF-8; a number that is not finite is null.\n"
+      "  --full   adds per mesh the arrays vertex, indices, mat_id (65535 is \"no\n"
+      "           material\"), face_normal, vnormal and mapping (in the summary: one\n"
+      "           line per vertex and per face).\n"
+      "  --help   this text.\n"
+      "\n"
+      "Exit status: 0 when the file loaded; 1 when the load failed (what was built is\n"
+      "still shown, and the error is reported as \"modelinfo: FILE: TYPE: MESSAGE (at\n"
+      "byte N)\" on standard error, or in the JSON's error member); 2 for a usage\n"
+      "error, a missing file or a name whose ending no reader takes.\n",
+      ReadableEndings().c_str());
+}
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "%s: %s\nusage: modelinfo [--json] [--full] FILE (see --help)\n", kProgram,
+               message.c_str());
+  return kExitUsage;
+}
+
+int FileError(const std::string& file, const std::string& message) {
+  std::fprintf(stderr, "%s: %s: %s\n", kProgram, platform::Windows1252ToUtf8(file).c_str(),
+               message.c_str());
+  return kExitUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool json = false, full = false, optionsEnded = false;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+      if (arg == "--json") {
+        json = true;
+      } else if (arg == "--full") {
+        full = true;
+      } else if (arg == "--help" || arg == "-h") {
+        PrintHelp();
+        return kExitLoaded;
+      } else if (arg == "--") {
+        optionsEnded = true;
+      } else {
+        return UsageError("unknown option " + arg);
+      }
+    } else {
+      files.push_back(arg);
+    }
+  }
+  if (files.empty()) return UsageError("no file given");
+  if (files.size() > 1) return UsageError("one file at a time");
+  const std::string& file = files[0];
+
+  std::error_code ec;
+  const auto status = std::filesystem::status(file, ec);
+  if (!std::filesystem::exists(status)) return FileError(file, "no such file");
+  if (std::filesystem::is_directory(status)) return FileError(file, "is a directory");
+  const TModelFormat format = FormatOf(file);
+  if (!CanLoad(format))
+    return FileError(file, "no reader for this ending (read are " + ReadableEndings() + ")");
+
+  TGLTall3DSMesh scene;
+  std::optional<TErrorReport> error;
+  try {
+    LoadModelFile(scene, file);
+  } catch (const std::exception& e) {
+    error = ReportOf(e);
+  }
+
+  if (json) {
+    std::string out;
+    TJsonWriter w(out);
+    w.BeginObject();
+    w.Key("file").String(file);
+    w.Key("format").String(FormatName(format));
+    WriteSceneJson(w, scene, full);
+    w.Key("error");
+    error ? WriteErrorJson(w, *error) : void(w.Null());
+    w.EndObject();
+    std::fwrite(out.data(), 1, out.size(), stdout);
+  } else {
+    const std::string text = "file: " + platform::Windows1252ToUtf8(file) +
+                             "\nformat: " + FormatName(format) + "\n" + SceneText(scene, full);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+  }
+  std::fflush(stdout);
+  if (error) {
+    std::fprintf(stderr, "%s\n", ErrorLine(kProgram, file, *error).c_str());
+    return kExitLoadFailed;
+  }
+  return kExitLoaded;
+}

@@ -1,0 +1,177 @@
+#include "tools/support/describe_scene.h"
+
+#include <charconv>
+
+#include "modellib/scene.h"
+#include "platform/codepage.h"
+#include "tools/support/json_writer.h"
+
+namespace {
+
+template <typename T, typename F>
+void Array(TJsonWriter& json, const std::vector<T>& items, F each) {
+  json.BeginArray();
+  for (const T& item : items) each(item);
+  json.EndArray();
+}
+
+void WriteMeshJson(TJsonWriter& json, const TGL3DSMesh& m, bool full) {
+  json.BeginObject();
+  json.Key("name").String(m.FName);
+  json.Key("vertices").Integer(m.FNumVertex);
+  json.Key("faces").Integer(m.FNumIndices / 3);
+  json.Key("materials").BeginCompactArray();
+  for (const std::string& name : m.FMatName) json.String(name);
+  json.EndArray();
+  json.Key("pivot").Point(m.FPivot);
+  json.Key("min").Point(m.FMinimum);
+  json.Key("max").Point(m.FMaximum);
+  if (full) {
+    auto point = [&json](const T3DPoint& p) { json.Point(p); };
+    json.Key("vertex");
+    Array(json, m.FVertex, point);
+    json.Key("indices").BeginCompactArray();
+    for (uint16_t i : m.FIndices) json.Integer(i);
+    json.EndArray();
+    json.Key("mat_id").BeginCompactArray();
+    for (uint16_t i : m.FMatID) json.Integer(i);
+    json.EndArray();
+    json.Key("face_normal");
+    Array(json, m.FaceNormal, point);
+    json.Key("vnormal");
+    Array(json, m.FVNormal, point);
+    json.Key("mapping");
+    Array(json, m.FMapping, [&json](const TGLMap& t) {
+      json.BeginCompactArray().Number(t.TU).Number(t.TV).EndArray();
+    });
+  }
+  json.EndObject();
+}
+
+void WriteMaterialJson(TJsonWriter& json, const TGL3DSMaterial* m) {
+  if (!m) {
+    json.Null();
+    return;
+  }
+  json.BeginObject();
+  json.Key("name").String(m->FName);
+  json.Key("ambient").Colour(m->FAmbR, m->FAmbG, m->FAmbB);
+  json.Key("diffuse").Colour(m->FDifR, m->FDifG, m->FDifB);
+  json.Key("specular").Colour(m->FSpcR, m->FSpcG, m->FSpcB);
+  json.Key("transparency").Number(m->FTransparency);
+  json.Key("two_sided").Bool(m->FTwoSided);
+  json.Key("texture").String(m->FFileName);
+  json.Key("bump_map").String(m->FBumpMapFileName);
+  json.EndObject();
+}
+
+std::string Num(float v) {
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+  return ec == std::errc() ? std::string(buf, end) : std::string("?");
+}
+
+std::string Text(const T3DPoint& p) {
+  return "(" + Num(p.X) + ", " + Num(p.Y) + ", " + Num(p.Z) + ")";
+}
+
+std::string Quoted(const std::string& s) {
+  return "\"" + platform::Windows1252ToUtf8(s) + "\"";
+}
+
+}  // namespace
+
+void WriteSkeletonsJson(TJsonWriter& json, const TGLTall3DSMesh& scene, bool full) {
+  // One object per FSkeleton entry ({"frames", "current_frame", "bones": [...]},
+  // with the key frames under full) once skeletons are described here.
+  (void)scene;
+  (void)full;
+  json.BeginArray().EndArray();
+}
+
+void WriteSceneJson(TJsonWriter& json, const TGLTall3DSMesh& scene, bool full) {
+  json.Key("type").Integer(scene.FType);
+  json.Key("num_meshes").Integer(scene.FNumMeshes);
+  json.Key("num_materials").Integer(scene.FNumMaterials);
+  json.Key("meshes").BeginArray();
+  for (const TGL3DSMesh* m : scene.FMesh) {
+    if (m) {
+      WriteMeshJson(json, *m, full);
+    } else {
+      json.Null();
+    }
+  }
+  json.EndArray();
+  json.Key("materials").BeginArray();
+  for (const TGL3DSMaterial* m : scene.FMaterial) WriteMaterialJson(json, m);
+  json.EndArray();
+  json.Key("render_order").BeginCompactArray();
+  for (int32_t i : scene.FRenderOrder) json.Integer(i);
+  json.EndArray();
+  json.Key("min").Point(scene.FMinimum);
+  json.Key("max").Point(scene.FMaximum);
+  json.Key("skeletons");
+  WriteSkeletonsJson(json, scene, full);
+}
+
+std::string SceneText(const TGLTall3DSMesh& scene, bool full) {
+  std::string out;
+  auto line = [&out](const std::string& s) { out += s + "\n"; };
+  line("type: " + std::to_string(scene.FType));
+  line("meshes: " + std::to_string(scene.FNumMeshes) + " of " + std::to_string(scene.FMesh.size()) +
+       " objects");
+  line("materials: " + std::to_string(scene.FNumMaterials));
+  line("box: " + Text(scene.FMinimum) + " - " + Text(scene.FMaximum));
+  std::string order = "render order:";
+  for (int32_t i : scene.FRenderOrder) order += " " + std::to_string(i);
+  line(order);
+  for (size_t i = 0; i < scene.FMesh.size(); ++i) {
+    const TGL3DSMesh* m = scene.FMesh[i];
+    if (!m) {
+      line("mesh " + std::to_string(i) + ": none");
+      continue;
+    }
+    std::string s = "mesh " + std::to_string(i) + " " + Quoted(m->FName) + ": " +
+                    std::to_string(m->FNumVertex) + " vertices, " +
+                    std::to_string(m->FNumIndices / 3) + " faces";
+    std::string names;
+    for (const std::string& n : m->FMatName) names += (names.empty() ? "" : ", ") + Quoted(n);
+    if (!names.empty()) s += ", materials " + names;
+    s += "; pivot " + Text(m->FPivot) + "; box " + Text(m->FMinimum) + " - " + Text(m->FMaximum);
+    line(s);
+    if (!full) continue;
+    for (size_t v = 0; v < m->FVertex.size(); ++v) {
+      std::string vs = "  vertex " + std::to_string(v) + " " + Text(m->FVertex[v]);
+      if (v < m->FVNormal.size()) vs += " normal " + Text(m->FVNormal[v]);
+      if (v < m->FMapping.size())
+        vs += " mapping (" + Num(m->FMapping[v].TU) + ", " + Num(m->FMapping[v].TV) + ")";
+      line(vs);
+    }
+    for (size_t f = 0; 3 * f + 2 < m->FIndices.size(); ++f) {
+      std::string fs = "  face " + std::to_string(f) + " " + std::to_string(m->FIndices[3 * f]) +
+                       " " + std::to_string(m->FIndices[3 * f + 1]) + " " +
+                       std::to_string(m->FIndices[3 * f + 2]);
+      if (f < m->FMatID.size()) fs += " material " + std::to_string(m->FMatID[f]);
+      if (f < m->FaceNormal.size()) fs += " normal " + Text(m->FaceNormal[f]);
+      line(fs);
+    }
+  }
+  for (size_t i = 0; i < scene.FMaterial.size(); ++i) {
+    const TGL3DSMaterial* m = scene.FMaterial[i];
+    if (!m) {
+      line("material " + std::to_string(i) + ": none");
+      continue;
+    }
+    std::string s = "material " + std::to_string(i) + " " + Quoted(m->FName) + ": ambient " +
+                    Text({m->FAmbR, m->FAmbG, m->FAmbB}) + ", diffuse " +
+                    Text({m->FDifR, m->FDifG, m->FDifB}) + ", specular " +
+                    Text({m->FSpcR, m->FSpcG, m->FSpcB}) + ", transparency " +
+                    Num(m->FTransparency);
+    if (m->FTwoSided) s += ", two-sided";
+    if (!m->FFileName.empty()) s += ", texture " + Quoted(m->FFileName);
+    if (!m->FBumpMapFileName.empty()) s += ", bump map " + Quoted(m->FBumpMapFileName);
+    line(s);
+  }
+  line("skeletons: " + std::to_string(scene.FSkeleton.size()));
+  return out;
+}

@@ -1,0 +1,23 @@
+// What a loaded scene holds, as the JSON members and the readable summary of
+// modelinfo. Every list is shown as stored: all entries of FMesh and
+// FMaterial (including those past FNumMeshes / FNumMaterials), empty entries
+// as null, material indices as stored (65535 for "no material").
+#pragma once
+
+#include <string>
+
+class TGLTall3DSMesh;
+class TJsonWriter;
+
+// The scene's members of modelinfo's object: "type", "num_meshes",
+// "num_materials", "meshes", "materials", "render_order", "min", "max",
+// "skeletons". With full, each mesh adds "vertex", "indices", "mat_id",
+// "face_normal", "vnormal" and "mapping".
+void WriteSceneJson(TJsonWriter& json, const TGLTall3DSMesh& scene, bool full);
+
+// The "skeletons" array (written by WriteSceneJson).
+void WriteSkeletonsJson(TJsonWriter& json, const TGLTall3DSMesh& scene, bool full);
+
+// A readable summary, UTF-8, one item a line; with full, the per-vertex and
+// per-face data too.
+std::string SceneText(const TGLTall3DSMesh& scene, bool full);

@@ -1,0 +1,74 @@
+#include "tools/support/model_files.h"
+
+#include <stdexcept>
+
+#include "modellib/readers/text.h"
+#include "modellib/scene.h"
+
+namespace {
+
+// Skeleton files (".bvh") load once the skeleton reader is wired in here:
+// set this to true and fill in LoadSkeletonFile.
+constexpr bool kSkeletonFilesLoad = false;
+
+void LoadSkeletonFile(TGLTall3DSMesh&, const std::string&) {
+  throw std::logic_error("skeleton files are not read yet");
+}
+
+}  // namespace
+
+TModelFormat FormatOf(const std::string& fileName) {
+  if (fileName.size() < 4) return TModelFormat::None;
+  const std::string ending = LowerAscii(std::string_view(fileName).substr(fileName.size() - 4));
+  if (ending == ".3ds") return TModelFormat::Mesh3DS;
+  if (ending == ".txt") return TModelFormat::MeshMSA;
+  if (ending == ".bin") return TModelFormat::MeshBin;
+  if (ending == ".bvh") return TModelFormat::Skeleton;
+  return TModelFormat::None;
+}
+
+const char* FormatName(TModelFormat format) {
+  switch (format) {
+    case TModelFormat::Mesh3DS:
+      return "3ds";
+    case TModelFormat::MeshMSA:
+      return "msa";
+    case TModelFormat::MeshBin:
+      return "bin";
+    case TModelFormat::Skeleton:
+      return "bvh";
+    case TModelFormat::None:
+      break;
+  }
+  return "";
+}
+
+bool CanLoad(TModelFormat format) {
+  switch (format) {
+    case TModelFormat::Mesh3DS:
+    case TModelFormat::MeshMSA:
+    case TModelFormat::MeshBin:
+      return true;
+    case TModelFormat::Skeleton:
+      return kSkeletonFilesLoad;
+    case TModelFormat::None:
+      break;
+  }
+  return false;
+}
+
+std::string ReadableEndings() {
+  std::string endings = ".3ds, .txt, .bin";
+  if (kSkeletonFilesLoad) endings += ", .bvh";
+  return endings;
+}
+
+void LoadModelFile(TGLTall3DSMesh& scene, const std::string& fileName) {
+  const TModelFormat format = FormatOf(fileName);
+  if (!CanLoad(format)) throw std::logic_error("LoadModelFile: no reader for " + fileName);
+  if (format == TModelFormat::Skeleton) {
+    LoadSkeletonFile(scene, fileName);
+  } else {
+    scene.LoadFromFile(fileName);
+  }
+}

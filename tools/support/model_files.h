@@ -1,0 +1,30 @@
+// Loading a model file by its name's ending, the way the library's
+// LoadFromFile picks a reader, for tools that take any file the library reads.
+#pragma once
+
+#include <string>
+
+class TGLTall3DSMesh;
+
+enum class TModelFormat {
+  None,      // an ending no reader takes
+  Mesh3DS,   // ".3ds"
+  MeshMSA,   // ".txt", MilkShape 3D ASCII
+  MeshBin,   // ".bin"
+  Skeleton,  // ".bvh", a skeleton without meshes
+};
+
+// The format by the last four characters of the name, ASCII lower-cased (a
+// name of fewer than four characters has no format).
+TModelFormat FormatOf(const std::string& fileName);
+// Short name for output: "3ds", "msa", "bin", "bvh"; "" for None.
+const char* FormatName(TModelFormat format);
+// Whether LoadModelFile reads files of this format in this build.
+bool CanLoad(TModelFormat format);
+// The endings LoadModelFile reads, for messages: ".3ds, .txt, .bin".
+std::string ReadableEndings();
+
+// Loads the file into the scene: meshes through LoadFromFile, skeletons into
+// a new skeleton of the scene. Errors of the readers (ModelError) propagate
+// and the scene keeps what was built. Needs CanLoad(FormatOf(fileName)).
+void LoadModelFile(TGLTall3DSMesh& scene, const std::string& fileName);

@@ -1,0 +1,37 @@
+#include "tools/support/tool_errors.h"
+
+#include <new>
+
+#include "modellib/errors.h"
+#include "platform/codepage.h"
+#include "tools/support/json_writer.h"
+
+TErrorReport ReportOf(const std::exception& error) {
+  if (auto* model = dynamic_cast<const ModelError*>(&error))
+    return {model->TypeName(), model->Message(), model->Offset, model->Line};
+  if (dynamic_cast<const std::bad_alloc*>(&error))
+    return {"OutOfMemoryError", error.what(), {}, {}};
+  return {"SystemError", error.what(), {}, {}};
+}
+
+std::string ErrorLine(std::string_view program, std::string_view file, const TErrorReport& report) {
+  std::string line = std::string(program) + ": " + platform::Windows1252ToUtf8(file) + ": " +
+                     report.Type + ": " + platform::Windows1252ToUtf8(report.Message);
+  if (report.Offset) {
+    line += " (at byte " + std::to_string(*report.Offset) + ")";
+  } else if (report.Line) {
+    line += " (at line " + std::to_string(*report.Line) + ")";
+  }
+  return line;
+}
+
+void WriteErrorJson(TJsonWriter& json, const TErrorReport& report) {
+  json.BeginObject();
+  json.Key("type").String(report.Type);
+  json.Key("message").String(report.Message);
+  json.Key("offset");
+  report.Offset ? json.Integer(*report.Offset) : json.Null();
+  json.Key("line");
+  report.Line ? json.Integer(*report.Line) : json.Null();
+  json.EndObject();
+}
