@@ -13,6 +13,7 @@
 // translation key by axis, rotation channels its rotation key by axis (in
 // degrees into BVH_Value, in radians into Value), other channels are stepped
 // over. FBVHChannelType records the layout's code but does not steer reading.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,6 +25,7 @@
 #include "modellib/readers/text.h"
 #include "modellib/scene.h"
 #include "modellib/skeleton/skeleton.h"
+#include "modellib/skeleton/text_scan.h"
 
 namespace {
 
@@ -123,7 +125,7 @@ TKeyword Classify(std::string_view trimmed, std::string_view& rest) {
 // The channel-type code of a CHANNELS field list (field 0 the count, then the
 // channel names). A position the list does not reach matches nothing, so a
 // short list (a position-only root, a bone without channels) is no error.
-int32_t ChannelType(const TFieldList& fields, int32_t current) {
+int32_t ChannelType(const TFieldViews& fields, int32_t current) {
   auto is = [&](int64_t pos, std::string_view name) {
     return pos < fields.Count() && SameTextAscii(fields.Items[static_cast<size_t>(pos)], name);
   };
@@ -165,30 +167,27 @@ struct TBoneChannels {
   bool HasRotation = false;
 };
 
-float ToFloat(const std::string& field) {
-  return static_cast<float>(ParseFloat(field));
-}
-
 class TBvhReader {
  public:
   explicit TBvhReader(TGLSkeleton& skeleton) : FSkeleton(skeleton) {}
 
-  void Read(const TLineList& lines) {
-    const int64_t count = lines.Count();
-    for (int64_t n = 0; n < count; ++n) {
-      const std::string_view line = lines[n];
-      if (line.empty()) continue;
-      try {
-        ReadLine(line, count - 1 - n);
-      } catch (ModelError& error) {
-        if (!error.Line) error.AtLine(n + 1);
-        throw;
+  void Read(std::string_view text) {
+    TTextLines lines(text);
+    std::string_view line;
+    try {
+      while (lines.Next(line)) {
+        if (!line.empty()) ReadLine(line, lines);
       }
+    } catch (ModelError& error) {
+      FinishKeys();
+      if (!error.Line) error.AtLine(lines.Index() + 1);
+      throw;
     }
+    FinishKeys();
   }
 
  private:
-  void ReadLine(std::string_view line, int64_t linesAfter) {
+  void ReadLine(std::string_view line, const TTextLines& lines) {
     std::string_view rest;
     const TKeyword keyword = Classify(TrimBlanks(line), rest);
     switch (keyword) {
@@ -207,9 +206,10 @@ class TBvhReader {
         if (FEndSite) {
           FEndSite = false;
         } else if (FMyBone > 0) {
-          SplitFields(TrimBlanks(rest), FFields);
+          SplitFieldViews(TrimBlanks(rest), FFields);
           TGL3DSBone& bone = CurrentBone();
-          bone.FTranslate = {ToFloat(FFields[0]), ToFloat(FFields[1]), ToFloat(FFields[2])};
+          bone.FTranslate = {ParseFloat32(FFields[0]), ParseFloat32(FFields[1]),
+                             ParseFloat32(FFields[2])};
           bone.FRotate = {0, 0, 0};
         }
         break;
@@ -217,7 +217,7 @@ class TBvhReader {
         if (FEndSite) {
           FEndSite = false;
         } else if (FMyBone > 0) {
-          SplitFields(TrimBlanks(rest), FFields);
+          SplitFieldViews(TrimBlanks(rest), FFields);
           TGL3DSBone& bone = CurrentBone();
           bone.FBVHChannelType = ChannelType(FFields, bone.FBVHChannelType);
           TBoneChannels& channels = FChannels[static_cast<size_t>(FMyBone - 1)];
@@ -235,10 +235,11 @@ class TBvhReader {
         const std::string_view value =
             TrimBlanks(colon == line.npos ? line : line.substr(colon + 1));
         const int32_t frames = ParseInt(value);
-        // Every declared frame needs a line of its own after this one: a
-        // larger count is damaged data and would size key arrays (for every
-        // bone) far beyond anything the file holds.
-        if (frames < 0 || frames > linesAfter) throw RangeError();
+        // Every declared frame needs a line of its own after this one, and so
+        // at least a byte: a larger count is damaged data, and would size the
+        // key tracks of every bone far beyond anything the file holds.
+        if (frames < 0 || static_cast<uint64_t>(frames) > lines.RemainingBytes())
+          throw RangeError();
         FSkeleton.FNumFrames = frames;
         FSkeleton.FCurrentFrame = 0;
         FFramesDeclared = true;
@@ -253,17 +254,18 @@ class TBvhReader {
 
     // Braces count anywhere on the line; a block opened on a ROOT or JOINT
     // line, or on the line after it, belongs to that bone.
-    bool brace = false;
-    for (size_t at = line.find_first_of("{}"); at != line.npos;
-         at = line.find_first_of("{}", at + 1)) {
-      brace = true;
-      if (line[at] == '{') {
-        FOpenBlocks.push_back(FPendingBlock >= 0    ? FPendingBlock
-                              : FOpenBlocks.empty() ? -1
-                                                    : FOpenBlocks.back());
-        FPendingBlock = -1;
-      } else if (!FOpenBlocks.empty()) {
-        FOpenBlocks.pop_back();
+    const size_t firstOpen = line.find('{'), firstClose = line.find('}');
+    const bool brace = firstOpen != line.npos || firstClose != line.npos;
+    if (brace) {
+      for (size_t at = std::min(firstOpen, firstClose); at < line.size(); ++at) {
+        if (line[at] == '{') {
+          FOpenBlocks.push_back(FPendingBlock >= 0    ? FPendingBlock
+                                : FOpenBlocks.empty() ? -1
+                                                      : FOpenBlocks.back());
+          FPendingBlock = -1;
+        } else if (line[at] == '}' && !FOpenBlocks.empty()) {
+          FOpenBlocks.pop_back();
+        }
       }
     }
 
@@ -293,37 +295,46 @@ class TBvhReader {
     const int32_t frame = ++FSkeleton.FCurrentFrame;
     const size_t f = static_cast<size_t>(frame - 1);
     const size_t keys = static_cast<size_t>(FSkeleton.FNumFrames);
-    SplitFields(line, FFields);
+    FKeysFor = FSkeleton.FNumFrames;
+    // Plain lines are read field by field; a line with quotes (no number
+    // could be read from it) goes through the full splitting.
+    const bool quoted = line.find('"') != line.npos;
+    if (quoted) SplitFieldViews(line, FFields);
+    TFieldCursor cursor(quoted ? std::string_view() : line);
     int64_t k = 0;
     for (size_t b = 0; b < static_cast<size_t>(FMyBone); ++b) {
       TGL3DSBone& bone = *FSkeleton.FBone[b];
-      if (bone.FTranslateFrame.size() != keys) bone.FTranslateFrame.resize(keys);
-      if (bone.FRotateFrame.size() != keys) bone.FRotateFrame.resize(keys);
       bone.FNumTranslateFrames = FSkeleton.FNumFrames;
       bone.FNumRotateFrames = FSkeleton.FNumFrames;
-      TKeyFrame& t = bone.FTranslateFrame[f];
-      TKeyFrame& r = bone.FRotateFrame[f];
+      TKeyFrame& t = KeyAt(bone.FTranslateFrame, f, keys);
+      TKeyFrame& r = KeyAt(bone.FRotateFrame, f, keys);
       const TBoneChannels& channels = FChannels[b];
       for (const TChannelSlot slot : channels.Slots) {
-        const std::string& field = FFields[k++];
+        std::string_view field;
+        if (quoted) {
+          field = FFields[k];
+        } else if (!cursor.Next(field)) {
+          throw ListIndexError(k);
+        }
+        ++k;
         switch (slot) {
           case kTX:
-            t.BVH_Value.X = ToFloat(field);
+            t.BVH_Value.X = ParseFloat32(field);
             break;
           case kTY:
-            t.BVH_Value.Y = ToFloat(field);
+            t.BVH_Value.Y = ParseFloat32(field);
             break;
           case kTZ:
-            t.BVH_Value.Z = ToFloat(field);
+            t.BVH_Value.Z = ParseFloat32(field);
             break;
           case kRX:
-            r.BVH_Value.X = ToFloat(field);
+            r.BVH_Value.X = ParseFloat32(field);
             break;
           case kRY:
-            r.BVH_Value.Y = ToFloat(field);
+            r.BVH_Value.Y = ParseFloat32(field);
             break;
           case kRZ:
-            r.BVH_Value.Z = ToFloat(field);
+            r.BVH_Value.Z = ParseFloat32(field);
             break;
           case kSkip:
             break;
@@ -331,10 +342,29 @@ class TBvhReader {
       }
       if (channels.HasTranslation) t.Time = frame;
       if (channels.HasRotation) r.Time = frame;
-      r.Value = {static_cast<float>(DegToRad(r.BVH_Value.X)),
-                 static_cast<float>(DegToRad(r.BVH_Value.Y)),
-                 static_cast<float>(DegToRad(r.BVH_Value.Z))};
+      r.Value = {DegToRad32(r.BVH_Value.X), DegToRad32(r.BVH_Value.Y), DegToRad32(r.BVH_Value.Z)};
       t.Value = t.BVH_Value;
+    }
+  }
+
+  // Key f of a track that holds `keys` keys once the reading is over. Keys are
+  // appended as frames come rather than zero-filled up front, so each key's
+  // memory is written once; FinishKeys adds the zero keys of frames the file
+  // did not hold.
+  static TKeyFrame& KeyAt(std::vector<TKeyFrame>& track, size_t f, size_t keys) {
+    if (track.size() > keys) track.resize(keys);  // a smaller count declared since
+    if (track.capacity() < keys) track.reserve(keys);
+    if (track.size() <= f) track.resize(f + 1);
+    return track[f];
+  }
+
+  // Every bone's tracks as long as the frame count in force at the last frame
+  // line read; nothing when no frame line was read.
+  void FinishKeys() {
+    if (FKeysFor < 0) return;
+    for (size_t b = 0; b < static_cast<size_t>(FMyBone); ++b) {
+      FSkeleton.FBone[b]->FTranslateFrame.resize(static_cast<size_t>(FKeysFor));
+      FSkeleton.FBone[b]->FRotateFrame.resize(static_cast<size_t>(FKeysFor));
     }
   }
 
@@ -348,16 +378,19 @@ class TBvhReader {
   // The bone whose block the next "{" opens, -1 for none.
   int32_t FPendingBlock = -1;
   std::vector<TBoneChannels> FChannels;  // parallel to the bones created
-  TFieldList FFields;
+  TFieldViews FFields;
+  int32_t FKeysFor = -1;  // the frame count at the last frame line read
 };
 
 }  // namespace
 
 void TGLSkeleton::LoadBVHFromStream(TByteStream& Stream) {
   OwnerScene().FType = Mesh3DSBVH;
-  const TLineList lines = LoadLines(Stream);
+  // The lines are read in place from the stream's bytes.
+  const std::string_view text = Stream.Rest();
+  Stream.Seek(Stream.Remaining());
   TBvhReader reader(*this);
-  reader.Read(lines);
+  reader.Read(text);
   FCurrentFrame = 0;
   InitBones();
 }

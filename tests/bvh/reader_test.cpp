@@ -291,7 +291,7 @@ TEST(BvhReader, DamagedFiles) {
        "\"Frames 1\" is an invalid integer", 7, 1},
       {"frame count not a number", head + "Frames: one\n1 2 3\n", "ConversionError",
        "\"one\" is an invalid integer", 6, 1},
-      {"frame count beyond the lines that follow", head + "Frames: 3\n1 2 3\n1 2 3\n", "RangeError",
+      {"frame count beyond the bytes that follow", head + "Frames: 100\n1 2 3\n", "RangeError",
        "Range check error", 6, 1},
       {"negative frame count", head + "Frames: -1\n1 2 3\n", "RangeError", "Range check error", 6,
        1},

@@ -1,0 +1,152 @@
+// Loading generated BVH motions of about 1 and 50 MB into a skeleton, against
+// the assimp importer on the same files in the same run (when it is
+// installed). The files look like motion-capture output: a 31-bone body, a
+// six-channel root and three rotation channels per joint, values with five
+// decimals, one frame per line.
+//
+// Prints, after the table, assimp's time / ours for each size (goal on 50 MB:
+// at least 4).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "modellib/scene.h"
+#include "modellib/skeleton/skeleton.h"
+
+#ifdef HAVE_ASSIMP
+#include <assimp/scene.h>
+#include <assimp/Importer.hpp>
+#endif
+
+namespace {
+
+constexpr int kLimbs = 5;
+constexpr int kJointsPerLimb = 6;
+constexpr int kBones = 1 + kLimbs * kJointsPerLimb;
+constexpr int kValuesPerFrame = 6 + 3 * (kBones - 1);
+
+std::string Hierarchy() {
+  std::string h =
+      "HIERARCHY\nROOT Hips\n{\n\tOFFSET 0.00000 0.00000 0.00000\n"
+      "\tCHANNELS 6 Xposition Yposition Zposition Zrotation Yrotation Xrotation\n";
+  for (int limb = 0; limb < kLimbs; ++limb) {
+    std::string indent = "\t";
+    for (int j = 0; j < kJointsPerLimb; ++j) {
+      char offset[96];
+      std::snprintf(offset, sizeof offset, "OFFSET %.5f %.5f %.5f\n", 0.5 * limb - 1, 1.25 * j,
+                    -0.75 * j);
+      h += indent + "JOINT Limb" + std::to_string(limb) + "_" + std::to_string(j) + "\n" + indent +
+           "{\n" + indent + "\t" + offset + indent + "\tCHANNELS 3 Zrotation Yrotation Xrotation\n";
+      indent += "\t";
+    }
+    h += indent + "End Site\n" + indent + "{\n" + indent + "\tOFFSET 0.00000 1.00000 0.00000\n" +
+         indent + "}\n";
+    for (int j = kJointsPerLimb; j > 0; --j) h += std::string(size_t(j), '\t') + "}\n";
+  }
+  return h + "}\n";
+}
+
+std::string WriteMotion(const std::string& path, int64_t targetBytes) {
+  std::string text = Hierarchy();
+  const size_t frameLineBytes = kValuesPerFrame * 10;  // about
+  const int64_t frames =
+      std::max<int64_t>(1, (targetBytes - int64_t(text.size())) / frameLineBytes);
+  text += "MOTION\nFrames: " + std::to_string(frames) + "\nFrame Time: 0.0083333\n";
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  char value[32];
+  for (int64_t f = 0; f < frames; ++f) {
+    for (int v = 0; v < kValuesPerFrame; ++v) {
+      const double x = (double(next() % 3600000) - 1800000) / 10000;  // -180 .. 180
+      std::snprintf(value, sizeof value, v + 1 < kValuesPerFrame ? "%.5f " : "%.5f\n", x);
+      text += value;
+    }
+  }
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+std::string gDir;
+std::map<int, std::string> gFiles;  // size in MB -> path
+
+const std::string& File(int megabytes) {
+  auto& path = gFiles[megabytes];
+  if (path.empty())
+    path = WriteMotion(gDir + "/motion" + std::to_string(megabytes) + ".bvh",
+                       int64_t{megabytes} << 20);
+  return path;
+}
+
+void BM_LoadBvh(benchmark::State& state) {
+  const std::string& path = File(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    TGLTall3DSMesh scene;
+    auto* skeleton = new TGLSkeleton(&scene);
+    skeleton->LoadFromFile(path);
+    if (skeleton->FNumBones != kBones) state.SkipWithError("wrong bone count");
+    benchmark::DoNotOptimize(skeleton->FBone.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(std::filesystem::file_size(path)) *
+                          state.iterations());
+}
+BENCHMARK(BM_LoadBvh)->Arg(1)->Arg(50)->MinTime(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+#ifdef HAVE_ASSIMP
+void BM_AssimpBvh(benchmark::State& state) {
+  const std::string& path = File(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFile(path, 0);
+    if (!scene || scene->mNumAnimations != 1) state.SkipWithError(importer.GetErrorString());
+    benchmark::DoNotOptimize(scene);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(std::filesystem::file_size(path)) *
+                          state.iterations());
+}
+BENCHMARK(BM_AssimpBvh)->Arg(1)->Arg(50)->MinTime(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
+
+// Keeps each run's real and CPU time per iteration, by name up to the first
+// option ("BM_LoadBvh/50"), so the ratios can be printed at the end.
+class TRatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      std::string name = run.benchmark_name();
+      const size_t option = name.find("/min_time");
+      if (option != name.npos) name.resize(option);
+      Times[name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+    }
+  }
+  std::map<std::string, std::pair<double, double>> Times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  char pattern[] = "/tmp/cristallo-bench-bvh-XXXXXX";
+  if (!mkdtemp(pattern)) return 1;
+  gDir = pattern;
+  benchmark::Initialize(&argc, argv);
+  TRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (int mb : {1, 50}) {
+    auto ours = reporter.Times.find("BM_LoadBvh/" + std::to_string(mb));
+    auto peer = reporter.Times.find("BM_AssimpBvh/" + std::to_string(mb));
+    if (ours != reporter.Times.end() && peer != reporter.Times.end())
+      std::printf("%3d MB: assimp / ours = %.2f real, %.2f CPU (goal on 50 MB: at least 4)\n", mb,
+                  peer->second.first / ours->second.first,
+                  peer->second.second / ours->second.second);
+  }
+  std::filesystem::remove_all(gDir);
+  benchmark::Shutdown();
+  return 0;
+}
