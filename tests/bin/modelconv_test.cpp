@@ -1,0 +1,254 @@
+// modelconv as a program: its command line, its errors and exit codes, and
+// every corpus model converted and compared through modelinfo's JSON.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/bin/json_value.h"
+#include "tests/support/chunk_writer.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifdef MODELCONV_PATH
+constexpr const char* kModelconv = MODELCONV_PATH;
+#else
+constexpr const char* kModelconv = nullptr;
+#endif
+#ifdef MODELINFO_PATH
+constexpr const char* kModelinfo = MODELINFO_PATH;
+#else
+constexpr const char* kModelinfo = nullptr;
+#endif
+
+struct TRun {
+  int Exit = -1;
+  std::string Out, Err;
+};
+
+std::string ReadAll(const fs::path& path) {
+  std::stringstream s;
+  s << std::ifstream(path, std::ios::binary).rdbuf();
+  return s.str();
+}
+
+// Runs the program with its output in files of the scratch folder.
+TRun RunProgram(const TScratchDir& dir, const char* program, const std::vector<std::string>& args) {
+  const fs::path out = dir.Path() / "stdout", err = dir.Path() / "stderr";
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<char*> argv{const_cast<char*>(program)};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid;
+  TRun run;
+  if (posix_spawn(&pid, program, &files, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+  posix_spawn_file_actions_destroy(&files);
+  run.Out = ReadAll(out);
+  run.Err = ReadAll(err);
+  return run;
+}
+
+std::string Usage(const std::string& problem) {
+  return "modelconv: " + problem + "\nusage: modelconv IN OUT.bin (see --help)\n";
+}
+
+// A 3DS model with every material field the format keeps.
+std::string Model3DS(const std::string& textureFile) {
+  T3DSFileDesc file;
+  T3DSMaterialDesc wood;
+  wood.Name = "Wood";
+  wood.TextureFile = textureFile;
+  wood.TransparencyPercent = 25;
+  file.Materials = {wood};
+  file.Objects = {Triangle3DS("Tri", "Wood")};
+  return Write3DS(file);
+}
+
+struct CommandCase {
+  const char* Name;
+  std::vector<std::string> Args;  // "@" at the start of an argument stands for the folder
+  int Exit;
+  std::string Err;  // "@" likewise
+  bool Written = false;
+};
+
+TEST(Modelconv, CommandLine) {
+  if (!kModelconv) GTEST_SKIP() << "modelconv is not built";
+  TScratchDir dir;
+  dir.Write("model.3ds", Model3DS("wood.bmp"));
+  dir.Write("short.3ds", Model3DS("w"));
+  dir.Write("model.obj", "o");
+  dir.Write("walk.bvh", "HIERARCHY\n");
+  dir.Write("cut.bin", std::string("nsk\x02\x00\x00\x00", 7));
+  fs::create_directory(dir.Path() / "folder.3ds");
+
+  const CommandCase cases[] = {
+      {"converts", {"@/model.3ds", "@/out.bin"}, 0, "", true},
+      {"converts after --", {"--", "@/model.3ds", "@/out.BIN"}, 0, "", true},
+      {"no arguments", {}, 2, Usage("IN and OUT are needed")},
+      {"one file", {"@/model.3ds"}, 2, Usage("IN and OUT are needed")},
+      {"three files", {"@/model.3ds", "@/a.bin", "@/b.bin"}, 2, Usage("too many files")},
+      {"unknown option", {"-x", "@/model.3ds", "@/out.bin"}, 2, Usage("unknown option -x")},
+      {"missing input", {"@/none.3ds", "@/out.bin"}, 2, "modelconv: @/none.3ds: no such file\n"},
+      {"input is a folder",
+       {"@/folder.3ds", "@/out.bin"},
+       2,
+       "modelconv: @/folder.3ds: is a directory\n"},
+      {"no reader for the ending",
+       {"@/model.obj", "@/out.bin"},
+       2,
+       "modelconv: @/model.obj: no reader for this ending (read are .3ds, .txt, .bin)\n"},
+      {"a skeleton",
+       {"@/walk.bvh", "@/out.bin"},
+       2,
+       "modelconv: @/walk.bvh: a skeleton file has no meshes to write\n"},
+      {"output not named .bin",
+       {"@/model.3ds", "@/out.3ds"},
+       2,
+       "modelconv: @/out.3ds: the output name must end in .bin\n"},
+      {"damaged input",
+       {"@/cut.bin", "@/out.bin"},
+       1,
+       "modelconv: @/cut.bin: StreamReadError: Stream read error (at byte 3)\n"},
+      {"one-character texture name",
+       {"@/short.3ds", "@/out.bin"},
+       1,
+       "modelconv: @/out.bin: FormatError: material 0 \"Wood\": the texture name \"w\" has one "
+       "character, which the .bin format cannot store (lengths 0 and 1 mean no name)\n"},
+      {"output folder missing",
+       {"@/model.3ds", "@/no/out.bin"},
+       1,
+       "modelconv: @/no/out.bin: FileCreateError: Unable to create file \"@/no/out.bin\"\n"},
+  };
+  auto expand = [&](std::string s) {
+    for (size_t at; (at = s.find('@')) != std::string::npos;) s.replace(at, 1, dir.Path().string());
+    return s;
+  };
+  for (const CommandCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    fs::remove(dir.Path() / "out.bin");
+    fs::remove(dir.Path() / "out.BIN");
+    std::vector<std::string> args;
+    for (const std::string& a : c.Args) args.push_back(expand(a));
+    TRun run = RunProgram(dir, kModelconv, args);
+    EXPECT_EQ(run.Exit, c.Exit);
+    EXPECT_EQ(run.Err, expand(c.Err));
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(fs::exists(dir.Path() / "out.bin") || fs::exists(dir.Path() / "out.BIN"), c.Written);
+  }
+
+  TRun help = RunProgram(dir, kModelconv, {"--help"});
+  EXPECT_EQ(help.Exit, 0);
+  EXPECT_EQ(help.Out.rfind("usage: modelconv IN OUT.bin\n", 0), 0u) << help.Out;
+}
+
+// The fields of modelinfo's JSON that a ".bin" file carries, compared between
+// the source model and its conversion. MilkShape meshes keep a normal list of
+// their own, which the format stores per vertex, so their vnormal differs.
+void ExpectSameModel(const TJsonValue& source, const TJsonValue& bin, bool vertexNormals) {
+  EXPECT_EQ(source["error"].Kind, TJsonValue::Null);
+  EXPECT_EQ(bin["error"].Kind, TJsonValue::Null);
+  for (const char* key : {"num_meshes", "num_materials", "render_order", "min", "max"})
+    EXPECT_EQ(bin[key], source[key]) << key;
+  const size_t meshes = std::stoul(source["num_meshes"].Text);
+  ASSERT_GE(source["meshes"].Items.size(), meshes);
+  ASSERT_EQ(bin["meshes"].Items.size(), meshes);
+  const TJsonValue zero{TJsonValue::Number, "0", {}, {}};
+  for (size_t i = 0; i < meshes; ++i) {
+    SCOPED_TRACE("mesh " + std::to_string(i));
+    const TJsonValue &s = source["meshes"][i], &b = bin["meshes"][i];
+    for (const char* key :
+         {"name", "vertices", "faces", "min", "max", "vertex", "indices", "face_normal"})
+      EXPECT_EQ(b[key], s[key]) << key;
+    if (vertexNormals) {
+      EXPECT_EQ(b["vnormal"], s["vnormal"]);
+    }
+    // Faces without a material entry are written as "no material", and
+    // vertices without texture coordinates as (0, 0).
+    TJsonValue matID = s["mat_id"];
+    matID.Items.resize(std::stoul(s["faces"].Text),
+                       TJsonValue{TJsonValue::Number, "65535", {}, {}});
+    EXPECT_EQ(b["mat_id"], matID);
+    TJsonValue mapping = s["mapping"];
+    mapping.Items.resize(std::stoul(s["vertices"].Text),
+                         TJsonValue{TJsonValue::Array, "", {zero, zero}, {}});
+    EXPECT_EQ(b["mapping"], mapping);
+  }
+  const size_t materials = std::stoul(source["num_materials"].Text);
+  ASSERT_EQ(bin["materials"].Items.size(), materials);
+  for (size_t j = 0; j < materials; ++j) {
+    SCOPED_TRACE("material " + std::to_string(j));
+    for (const char* key :
+         {"name", "ambient", "diffuse", "specular", "transparency", "texture", "bump_map"})
+      EXPECT_EQ(bin["materials"][j][key], source["materials"][j][key]) << key;
+  }
+}
+
+TJsonValue Info(const TScratchDir& dir, const std::string& file) {
+  TRun run = RunProgram(dir, kModelinfo, {"--json", "--full", file});
+  EXPECT_EQ(run.Exit, 0) << run.Err;
+  return TJsonValue::Parse(run.Out);
+}
+
+void ConvertFolder(const std::string& folder, const std::string& ending, bool vertexNormals) {
+  if (!kModelconv || !kModelinfo) GTEST_SKIP() << "modelconv or modelinfo is not built";
+  const char* root = std::getenv("CRISTALLO_CORPUS_DIR");
+  ASSERT_NE(root, nullptr);
+  TScratchDir dir;
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(fs::path(root) / folder)) files.push_back(entry);
+  std::sort(files.begin(), files.end());
+  int converted = 0;
+  for (const fs::path& original : files) {
+    SCOPED_TRACE(original.string());
+    // Files are copied under a name with the format's ending, the one file
+    // without an ending included.
+    const std::string in = (dir.Path() / (original.stem().string() + ending)).string();
+    fs::copy_file(original, in, fs::copy_options::overwrite_existing);
+    const std::string out = (dir.Path() / (original.stem().string() + ".bin")).string();
+    TRun run = RunProgram(dir, kModelconv, {in, out});
+    if (run.Err.find("NotImplemented") != std::string::npos)
+      GTEST_SKIP() << "the reader for " << folder << " is not built yet";
+    if (run.Exit == 1 && run.Err.find(": " + in + ": ") != std::string::npos) {
+      // A model its own reader refuses has nothing to convert; that reader's
+      // tests judge the refusal. modelinfo must report the same.
+      std::printf("not converted: %s", run.Err.c_str());
+      EXPECT_EQ(RunProgram(dir, kModelinfo, {in}).Exit, 1);
+      continue;
+    }
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    const TJsonValue source = Info(dir, in), bin = Info(dir, out);
+    EXPECT_EQ(bin["format"].Text, "bin");
+    ExpectSameModel(source, bin, vertexNormals);
+    ++converted;
+  }
+  EXPECT_GT(converted, 0);
+}
+
+TEST(Modelconv, CorpusThreeDSFilesReadBackAlike) {
+  ConvertFolder("3ds", ".3ds", true);
+}
+
+TEST(Modelconv, CorpusMilkShapeFilesReadBackAlike) {
+  ConvertFolder("msa", ".txt", false);
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+// modelconv: loads any model file the library reads and writes its meshes and
+// materials as a ".bin" file.
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "modellib/scene.h"
+#include "platform/codepage.h"
+#include "tools/support/model_files.h"
+#include "tools/support/tool_errors.h"
+
+namespace {
+
+constexpr const char* kProgram = "modelconv";
+
+constexpr int kExitConverted = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+void PrintHelp() {
+  std::printf(
+      "usage: modelconv IN OUT.bin\n"
+      "\n"
+      "Loads IN as the model library does and writes its meshes and materials to\n"
+      "OUT.bin in the library's own binary format, which the viewer and modelinfo\n"
+      "read back. IN's reader is picked by the last four characters of its name,\n"
+      "in any letter case: %s. 3DS models are written as the library\n"
+      "loads them: at scale 1, with Y and Z exchanged and pivots subtracted.\n"
+      "\n"
+      "The format keeps names, vertices, texture coordinates, bone indices, one\n"
+      "normal per vertex, faces with their material indices, and per material the\n"
+      "colours, transparency, texture and bump map names and bump strength. It keeps\n"
+      "no skeletons, pivots, smoothing groups or two-sided flags. A mesh whose\n"
+      "normals are not one per vertex is written with the normal of the last face\n"
+      "corner at each vertex. A texture or bump map name of one character cannot be\n"
+      "stored, and the conversion is refused.\n"
+      "\n"
+      "OUT must end in \".bin\" (any letter case); an existing file is replaced.\n"
+      "Nothing is written when IN fails to load.\n"
+      "\n"
+      "Options: --help (this text); \"--\" ends the options.\n"
+      "\n"
+      "Exit status: 0 when OUT was written; 1 when IN failed to load or OUT could not\n"
+      "be written, reported as \"modelconv: FILE: TYPE: MESSAGE (at byte N)\" on\n"
+      "standard error; 2 for a usage error, a missing input file or a name whose\n"
+      "ending no reader takes.\n",
+      ReadableEndings().c_str());
+}
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "%s: %s\nusage: modelconv IN OUT.bin (see --help)\n", kProgram,
+               message.c_str());
+  return kExitUsage;
+}
+
+int FileError(const std::string& file, const std::string& message) {
+  std::fprintf(stderr, "%s: %s: %s\n", kProgram, platform::Windows1252ToUtf8(file).c_str(),
+               message.c_str());
+  return kExitUsage;
+}
+
+int Failed(const std::string& file, const std::exception& error) {
+  std::fprintf(stderr, "%s\n", ErrorLine(kProgram, file, ReportOf(error)).c_str());
+  return kExitFailed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool optionsEnded = false;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+      if (arg == "--help" || arg == "-h") {
+        PrintHelp();
+        return kExitConverted;
+      } else if (arg == "--") {
+        optionsEnded = true;
+      } else {
+        return UsageError("unknown option " + arg);
+      }
+    } else {
+      files.push_back(arg);
+    }
+  }
+  if (files.size() != 2)
+    return UsageError(files.size() < 2 ? "IN and OUT are needed" : "too many files");
+  const std::string& in = files[0];
+  const std::string& out = files[1];
+
+  std::error_code ec;
+  const auto status = std::filesystem::status(in, ec);
+  if (!std::filesystem::exists(status)) return FileError(in, "no such file");
+  if (std::filesystem::is_directory(status)) return FileError(in, "is a directory");
+  const TModelFormat format = FormatOf(in);
+  if (format == TModelFormat::Skeleton)
+    return FileError(in, "a skeleton file has no meshes to write");
+  if (!CanLoad(format))
+    return FileError(in, "no reader for this ending (read are " + ReadableEndings() + ")");
+  // Named otherwise, the result would not load by its name.
+  if (FormatOf(out) != TModelFormat::MeshBin)
+    return FileError(out, "the output name must end in .bin");
+
+  TGLTall3DSMesh scene;
+  try {
+    LoadModelFile(scene, in);
+  } catch (const std::exception& e) {
+    return Failed(in, e);
+  }
+  try {
+    scene.SaveBinToFile(out);
+  } catch (const std::exception& e) {
+    return Failed(out, e);
+  }
+  return kExitConverted;
+}
