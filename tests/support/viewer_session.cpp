@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -48,10 +49,18 @@ Picture Describe(const x11harness::Image& image) {
   return picture;
 }
 
-double Difference(const x11harness::Image& a, const x11harness::Image& b) {
+double Difference(const x11harness::Image& a, const x11harness::Image& b, int tolerance) {
   if (a.width != b.width || a.height != b.height || a.rgb.empty()) return 1.0;
   std::size_t differing = 0;
-  for (std::size_t i = 0; i < a.rgb.size(); ++i) differing += a.rgb[i] != b.rgb[i];
+  for (std::size_t i = 0; i < a.rgb.size(); ++i) {
+    bool differs = false;
+    for (int shift : {0, 8, 16}) {
+      const int p = static_cast<int>(a.rgb[i] >> shift & 0xFF);
+      const int q = static_cast<int>(b.rgb[i] >> shift & 0xFF);
+      differs = differs || std::abs(p - q) > tolerance;
+    }
+    differing += differs;
+  }
   return static_cast<double>(differing) / static_cast<double>(a.rgb.size());
 }
 

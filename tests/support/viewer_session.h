@@ -23,8 +23,9 @@ struct Picture {
   int Height() const { return Bottom - Top + 1; }
 };
 Picture Describe(const x11harness::Image& image);
-// Fraction of pixels that differ between two pictures of the same size.
-double Difference(const x11harness::Image& a, const x11harness::Image& b);
+// Fraction of pixels that differ between two pictures of the same size (1
+// when the sizes differ): pixels with a channel more than `tolerance` apart.
+double Difference(const x11harness::Image& a, const x11harness::Image& b, int tolerance = 0);
 
 class ViewerSession {
  public:

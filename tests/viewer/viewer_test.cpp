@@ -10,6 +10,7 @@
 
 #include "tests/support/chunk_writer.h"
 #include "tests/support/viewer_session.h"
+#include "tests/viewer/sample_model.h"
 
 namespace {
 
@@ -24,32 +25,6 @@ std::string Env(const char* name) {
 
 std::string ViewerProgram() {
   return Env("CRISTALLO_BINARY_DIR") + "/viewer/viewer";
-}
-
-// The sample model shipped with the viewer; until it exists, a crystal of
-// our own of the same kind (a double pyramid standing where the viewer's
-// scene translation puts the middle of the window).
-std::string SampleModel() {
-  const std::filesystem::path shipped =
-      std::filesystem::path(SOURCE_ROOT) / "viewer" / "cristallo1.3ds";
-  if (std::filesystem::exists(shipped)) {
-    std::ifstream in(shipped, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  T3DSObjectDesc crystal;
-  crystal.Name = "Crystal";
-  // File axes, Z up; at the viewer's scale of 0.25 the middle (Z 32) lands
-  // 8 units up, where the scene translation puts the window's centre.
-  crystal.Vertices = {{0, 0, 92},  {0, 0, -28},  {40, 0, 32},
-                      {0, 40, 32}, {-40, 0, 32}, {0, -40, 32}};
-  for (uint16_t i = 0; i < 4; ++i) {
-    const uint16_t a = static_cast<uint16_t>(2 + i), b = static_cast<uint16_t>(2 + (i + 1) % 4);
-    crystal.Faces.push_back({0, a, b});
-    crystal.Faces.push_back({1, b, a});
-  }
-  T3DSFileDesc file;
-  file.Objects = {crystal};
-  return Write3DS(file);
 }
 
 // A model whose face names a vertex beyond its vertex list.
@@ -95,7 +70,7 @@ class Viewer : public ::testing::Test {
 };
 
 TEST_F(Viewer, NoOpensTheWindowWithTheCrystalThatDragsTurnAndMoveUntilEscape) {
-  FFolder.Write("cristallo1.3ds", SampleModel());
+  FFolder.Write("cristallo1.3ds", ViewerSampleModel());
   Open(false);
   x11harness::Geometry g;
   ASSERT_TRUE(x11harness::GetGeometry(FRun.Window(), &g));
@@ -125,7 +100,7 @@ TEST_F(Viewer, NoOpensTheWindowWithTheCrystalThatDragsTurnAndMoveUntilEscape) {
 }
 
 TEST_F(Viewer, YesOpensAnUndecoratedWindowTheSizeOfTheScreen) {
-  FFolder.Write("cristallo1.3ds", SampleModel());
+  FFolder.Write("cristallo1.3ds", ViewerSampleModel());
   Open(true);
   const x11harness::Geometry screen = x11harness::ScreenGeometry();
   x11harness::Geometry g;

@@ -1,0 +1,292 @@
+// modelshot: draws a model file the way the viewer shows it and saves the
+// picture as PNG, without showing a window. For thumbnails, documentation
+// and image tests.
+#include <GL/gl.h>
+#include <png.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "glwindow/glwindow.h"
+#include "glwindow/lights.h"
+#include "glwindow/view.h"
+#include "modellib/scene.h"
+#include "platform/codepage.h"
+#include "platform/offscreen.h"
+#include "tools/support/model_files.h"
+#include "tools/support/tool_errors.h"
+
+namespace {
+
+constexpr const char* kProgram = "modelshot";
+
+constexpr int kExitWritten = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+constexpr int kMaxSide = 8192;
+
+// What the viewer uses (its window, scale, projection and scene set-up).
+constexpr int kViewerWidth = 800, kViewerHeight = 600;
+constexpr float kModelScale = 0.25f;
+constexpr double kFarPlane = 100.0;
+
+struct Options {
+  std::string Model, Out;
+  int Width = kViewerWidth, Height = kViewerHeight;
+  float XRot = 0, YRot = 0, Depth = 0;
+  bool Colours = false;
+};
+
+void PrintHelp() {
+  std::printf(
+      "usage: modelshot MODEL OUT.png [--size WxH] [--rotate X,Y] [--depth D] [--colours]\n"
+      "\n"
+      "Draws MODEL as the viewer shows it and writes the picture to OUT.png (RGB,\n"
+      "8 bits a channel). The reader is picked by the last four characters of the\n"
+      "name, in any letter case: %s.\n"
+      "The picture uses the viewer's set-up: a 45 degree perspective with the far\n"
+      "plane at 100, the scene moved to (0, -8, -80), its one light above the model,\n"
+      "its fixed grey material, front faces culled, 3DS models at scale 0.25, on a\n"
+      "black background. The light's marker point is not drawn.\n"
+      "\n"
+      "Options:\n"
+      "  --size WxH     picture size in pixels (default 800x600, the viewer's window;\n"
+      "                 each side 1 to %d)\n"
+      "  --rotate X,Y   view angles in degrees, as a left drag in the viewer sets them:\n"
+      "                 X turns about the horizontal axis, Y about the vertical one\n"
+      "  --depth D      view distance as a right drag sets it: positive moves the\n"
+      "                 model away, negative brings it nearer (default 0)\n"
+      "  --colours      let each material's own colour and opacity reach the lit\n"
+      "                 surface (colour material), so translucent parts show blended\n"
+      "                 over opaque ones; faces without a material stay grey\n"
+      "  --help         this text\n"
+      "\n"
+      "It needs an X display with GLX, like any OpenGL program on X11, but shows no\n"
+      "window; without a desktop run it under Xvfb, e.g.\n"
+      "  xvfb-run -a modelshot model.3ds model.png\n"
+      "\n"
+      "Exit status: 0 when the picture was written; 1 when the model failed to load\n"
+      "(\"modelshot: FILE: TYPE: MESSAGE (at byte N)\"), holds nothing to draw, or\n"
+      "the picture could not be drawn or written (nothing is written then); 2 for a\n"
+      "usage error, a missing file or a name whose ending no reader takes.\n",
+      ReadableEndings().c_str(), kMaxSide);
+}
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr,
+               "%s: %s\nusage: modelshot MODEL OUT.png [--size WxH] [--rotate X,Y] [--depth D] "
+               "[--colours] (see --help)\n",
+               kProgram, message.c_str());
+  return kExitUsage;
+}
+
+int FileError(const std::string& file, const std::string& message, int code) {
+  std::fprintf(stderr, "%s: %s: %s\n", kProgram, platform::Windows1252ToUtf8(file).c_str(),
+               message.c_str());
+  return code;
+}
+
+// A whole-text float in C notation ("1.5", "-30", "2e1"), whatever the
+// locale.
+std::optional<float> ParseFloat(const std::string& text) {
+  float value = 0;
+  const char* end = text.data() + text.size();
+  const auto [at, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || at != end || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+std::optional<int> ParseSide(const std::string& text) {
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != text.npos)
+    return std::nullopt;
+  const int value = std::atoi(text.c_str());
+  if (value < 1 || value > kMaxSide) return std::nullopt;
+  return value;
+}
+
+// Splits "AxB" at the separator into two non-empty halves.
+bool SplitPair(const std::string& text, char separator, std::string* a, std::string* b) {
+  const size_t at = text.find(separator);
+  if (at == text.npos || text.find(separator, at + 1) != text.npos) return false;
+  *a = text.substr(0, at);
+  *b = text.substr(at + 1);
+  return true;
+}
+
+// Parses the command line; returns an exit code when the run ends here.
+std::optional<int> ParseArguments(int argc, char** argv, Options* o) {
+  std::vector<std::string> files;
+  bool optionsEnded = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+      files.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (arg == "--help" || arg == "-h") {
+      PrintHelp();
+      return kExitWritten;
+    }
+    if (arg == "--colours" || arg == "--colors") {
+      o->Colours = true;
+      continue;
+    }
+    // Options with a value: "--name value" or "--name=value".
+    std::string value;
+    const size_t equals = arg.find('=');
+    if (equals != arg.npos) {
+      value = arg.substr(equals + 1);
+      arg.resize(equals);
+    } else if (arg == "--size" || arg == "--rotate" || arg == "--depth") {
+      if (i + 1 >= argc) return UsageError(arg + " needs a value");
+      value = argv[++i];
+    }
+    std::string a, b;
+    if (arg == "--size") {
+      std::optional<int> w, h;
+      if (SplitPair(value, 'x', &a, &b)) w = ParseSide(a), h = ParseSide(b);
+      if (!w || !h)
+        return UsageError("--size wants WxH, each side 1 to " + std::to_string(kMaxSide) +
+                          ", not \"" + value + "\"");
+      o->Width = *w, o->Height = *h;
+    } else if (arg == "--rotate") {
+      std::optional<float> x, y;
+      if (SplitPair(value, ',', &a, &b)) x = ParseFloat(a), y = ParseFloat(b);
+      if (!x || !y) return UsageError("--rotate wants X,Y in degrees, not \"" + value + "\"");
+      o->XRot = *x, o->YRot = *y;
+    } else if (arg == "--depth") {
+      const std::optional<float> d = ParseFloat(value);
+      if (!d) return UsageError("--depth wants a number, not \"" + value + "\"");
+      o->Depth = *d;
+    } else {
+      return UsageError("unknown option " + arg);
+    }
+  }
+  if (files.size() != 2)
+    return UsageError(files.size() < 2 ? "a model and an output file are needed"
+                                       : "one model and one output file at a time");
+  o->Model = files[0];
+  o->Out = files[1];
+  return std::nullopt;
+}
+
+// The viewer's frame for one model, into the current context.
+void Draw(TGL3DSModel& model, const Options& o) {
+  Width = o.Width;  // the framework's window size, read by its helpers
+  Height = o.Height;
+  OpenGL_Init(kFarPlane, 0.0, 0.0, 0.0, 0.0);
+  SetGLRefractive();
+  SetGLLight(GL_LIGHT0, 0.0f, 0.0f, 0.0f, 0.1f);
+  if (o.Colours) {
+    glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+    glEnable(GL_COLOR_MATERIAL);
+    glColor4f(0.2f, 0.2f, 0.2f, 1.0f);  // the viewer's grey, for faces without a material
+  }
+
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glLoadIdentity();
+  glTranslatef(0.0f, -8.0f, -80.0f);
+  // Where the viewer's point light goes each frame, without its marker.
+  const float light[4] = {0.0f, 10.0f, 0.0f, 0.1f};
+  glLightfv(GL_LIGHT0, GL_POSITION, light);
+  SetGLNewMat(0.2f, 0.2f, 0.2f, 0.2f, 0.2f, 0.2f, 0.15f, 0.15f, 0.15f, 0.1f, 0.1f, 0.1f, 50.0f);
+  XRot = o.XRot;
+  YRot = o.YRot;
+  Depth = o.Depth;
+  glPushMatrix();
+  SetGLMouseMove(GL_M0, 2);
+  model.PutModel3DS();
+  glPopMatrix();
+}
+
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  png.width = static_cast<png_uint_32>(width);
+  png.height = static_cast<png_uint_32>(height);
+  png.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb;
+  rgb.reserve(rgba.size() / 4 * 3);
+  for (size_t i = 0; i + 3 < rgba.size(); i += 4) rgb.insert(rgb.end(), &rgba[i], &rgba[i + 3]);
+  // Written next to the target first, so a failure never leaves half a file
+  // in its place.
+  const std::string temporary = path + ".partial";
+  if (!png_image_write_to_file(&png, temporary.c_str(), 0, rgb.data(), 0, nullptr)) {
+    std::remove(temporary.c_str());
+    return false;
+  }
+  std::error_code ec;
+  std::filesystem::rename(temporary, path, ec);
+  if (ec) std::remove(temporary.c_str());
+  return !ec;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  if (const std::optional<int> end = ParseArguments(argc, argv, &o)) return *end;
+
+  std::error_code ec;
+  const auto status = std::filesystem::status(o.Model, ec);
+  if (!std::filesystem::exists(status)) return FileError(o.Model, "no such file", kExitUsage);
+  if (std::filesystem::is_directory(status))
+    return FileError(o.Model, "is a directory", kExitUsage);
+  if (!CanLoad(FormatOf(o.Model)))
+    return FileError(o.Model, "no reader for this ending (read are " + ReadableEndings() + ")",
+                     kExitUsage);
+
+  // Loaded before any GL exists: loading needs none, and a bad file then
+  // fails without a display.
+  auto scene = std::make_unique<TGLTall3DSMesh>();
+  scene->FMasterScale = kModelScale;
+  try {
+    LoadModelFile(*scene, o.Model);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", ErrorLine(kProgram, o.Model, ReportOf(e)).c_str());
+    return kExitFailed;
+  }
+  if (scene->FNumMeshes <= 0) return FileError(o.Model, "no meshes to draw", kExitFailed);
+
+  std::string error;
+  std::unique_ptr<platform::OffscreenContext> context =
+      platform::CreateOffscreenContext(o.Width, o.Height, &error);
+  if (!context) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+    return kExitFailed;
+  }
+  TGL3DSModel model;
+  model.Scene = scene.get();
+  model.FileName = o.Model;
+  Draw(model, o);
+  const std::vector<uint8_t> pixels = context->ReadPixels();
+  // Textured materials release their GL names, so the scene goes while the
+  // context is still current.
+  model.Scene = nullptr;
+  scene.reset();
+  context.reset();
+  if (pixels.empty()) {
+    std::fprintf(stderr, "%s: cannot read the drawn picture back\n", kProgram);
+    return kExitFailed;
+  }
+  if (!WritePng(o.Out, o.Width, o.Height, pixels))
+    return FileError(o.Out, std::string("cannot write the picture: ") + std::strerror(errno),
+                     kExitFailed);
+  return kExitWritten;
+}
