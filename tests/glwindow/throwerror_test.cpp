@@ -11,10 +11,7 @@ x11harness::ChildResult AnswerErrorBox(const std::function<void()>& body) {
   EXPECT_TRUE(x11harness::Available());
   const int pid = x11harness::StartChild(body);
   const auto box = x11harness::FindWindowByTitle("Error", 10000);
-  if (box != 0) {
-    x11harness::Focus(box);
-    x11harness::KeyTap("Return");
-  }
+  if (box != 0) x11harness::AnswerBox(box, "Return");
   x11harness::ChildResult result = x11harness::WaitChild(pid, 10000);
   EXPECT_NE(box, 0u) << "no box captioned Error appeared";
   return result;

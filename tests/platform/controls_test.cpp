@@ -166,9 +166,8 @@ TEST(MessageBox, ReturnPicksTheDefaultAndEscapeTheOther) {
     const int pid = x11harness::StartChild(
         [&] { std::exit(MessageBoxA(0, "Settare lo schermo intero?  ", "Video!", c.type)); });
     const auto box = x11harness::FindWindowByTitle("Video!", 10000);
-    ASSERT_NE(box, 0u);
-    x11harness::Focus(box);
-    x11harness::KeyTap(c.key);
+    EXPECT_NE(box, 0u);
+    if (box != 0) x11harness::AnswerBox(box, c.key);
     const auto result = x11harness::WaitChild(pid, 10000);
     EXPECT_TRUE(result.exited);
     EXPECT_EQ(result.exitCode, c.answer);

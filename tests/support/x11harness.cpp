@@ -343,9 +343,11 @@ int StartChild(const std::function<void()>& body) {
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
+    setpgid(0, 0);
     body();
     std::exit(0);
   }
+  setpgid(pid, pid);  // also here, so the group exists whoever runs first
   return static_cast<int>(pid);
 }
 
@@ -354,6 +356,7 @@ ChildResult WaitChild(int pid, int timeoutMs) {
   int status = 0;
   const bool ended = WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeoutMs);
   if (!ended) {
+    kill(-pid, SIGKILL);
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
     result.timedOut = true;
@@ -367,6 +370,14 @@ ChildResult WaitChild(int pid, int timeoutMs) {
   return result;
 }
 
+bool AnswerBox(WindowId box, const std::string& keysym, int timeoutMs) {
+  return WaitFor([&] { return !Viewable(box); }, timeoutMs, [&] {
+    Focus(box);
+    KeyTap(keysym);
+    Pause(200);
+  });
+}
+
 ChildResult RunProgram(const std::vector<std::string>& argv, int timeoutMs) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -374,9 +385,11 @@ ChildResult RunProgram(const std::vector<std::string>& argv, int timeoutMs) {
   std::fflush(nullptr);
   const pid_t pid = fork();
   if (pid == 0) {
+    setpgid(0, 0);
     execv(args[0], args.data());
     _exit(127);
   }
+  setpgid(pid, pid);
   return WaitChild(static_cast<int>(pid), timeoutMs);
 }
 

@@ -109,7 +109,13 @@ struct ChildResult {
 // process: the child must open its own connection.
 int StartChild(const std::function<void()>& body);
 // Waits for a child started by StartChild, killing it after `timeoutMs`.
+// The child leads its own process group and the whole group is killed, so a
+// helper process it started (a dialog) cannot outlive it.
 ChildResult WaitChild(int pid, int timeoutMs);
+// Answers a dialog like a user: focuses it and taps `keysym` again and again
+// until it goes away, since a key sent before the dialog listens is lost.
+// Returns whether it went away within `timeoutMs`.
+bool AnswerBox(WindowId box, const std::string& keysym, int timeoutMs = 10000);
 // Runs a program (argv[0] is the path) with a timeout.
 ChildResult RunProgram(const std::vector<std::string>& argv, int timeoutMs);
 
