@@ -3,7 +3,9 @@
 #include <charconv>
 
 #include "modellib/scene.h"
+#include "modellib/skeleton/skeleton.h"
 #include "platform/codepage.h"
+#include "tools/support/describe_skeleton.h"
 #include "tools/support/json_writer.h"
 
 namespace {
@@ -82,11 +84,15 @@ std::string Quoted(const std::string& s) {
 }  // namespace
 
 void WriteSkeletonsJson(TJsonWriter& json, const TGLTall3DSMesh& scene, bool full) {
-  // One object per FSkeleton entry ({"frames", "current_frame", "bones": [...]},
-  // with the key frames under full) once skeletons are described here.
-  (void)scene;
-  (void)full;
-  json.BeginArray().EndArray();
+  json.BeginArray();
+  for (const TGLSkeleton* s : scene.FSkeleton) {
+    if (s) {
+      WriteSkeletonJson(json, *s, full);
+    } else {
+      json.Null();
+    }
+  }
+  json.EndArray();
 }
 
 void WriteSceneJson(TJsonWriter& json, const TGLTall3DSMesh& scene, bool full) {
@@ -173,5 +179,8 @@ std::string SceneText(const TGLTall3DSMesh& scene, bool full) {
     line(s);
   }
   line("skeletons: " + std::to_string(scene.FSkeleton.size()));
+  for (const TGLSkeleton* s : scene.FSkeleton) {
+    if (s) out += SkeletonText(*s, full);
+  }
   return out;
 }

@@ -4,15 +4,19 @@
 
 #include "modellib/readers/text.h"
 #include "modellib/scene.h"
+#include "modellib/skeleton/skeleton.h"
 
 namespace {
 
-// Skeleton files (".bvh") load once the skeleton reader is wired in here:
-// set this to true and fill in LoadSkeletonFile.
-constexpr bool kSkeletonFilesLoad = false;
+constexpr bool kSkeletonFilesLoad = true;
 
-void LoadSkeletonFile(TGLTall3DSMesh&, const std::string&) {
-  throw std::logic_error("skeleton files are not read yet");
+// A skeleton file becomes one skeleton of the scene, appended before it is
+// read so that a failed load still shows the bones read until then.
+void LoadSkeletonFile(TGLTall3DSMesh& scene, const std::string& fileName) {
+  auto* skeleton = new TGLSkeleton(&scene);
+  scene.FSkeleton.push_back(skeleton);
+  scene.FNumSkeletons = static_cast<int32_t>(scene.FSkeleton.size());
+  skeleton->LoadFromFile(fileName);
 }
 
 }  // namespace
