@@ -4,6 +4,7 @@
 // and reports the exit code. The exit status is the viewer's.
 //
 //   viewer_driver VIEWER FOLDER OUT.png [--draw-ms N]
+//   viewer_driver --probe      exits 0 when the display can be opened
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,6 +17,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: viewer_driver VIEWER FOLDER OUT.png [--draw-ms N]\n"
+               "       viewer_driver --probe\n"
                "Runs VIEWER in FOLDER on $DISPLAY, answers No, drags, saves OUT.png,\n"
                "presses Escape; exits with the viewer's exit code.\n");
   return 2;
@@ -24,6 +26,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--probe") return x11harness::Available() ? 0 : 1;
   if (argc < 4) return Usage();
   const std::string viewer = argv[1], folder = argv[2], out = argv[3];
   int drawMs = 3000;
