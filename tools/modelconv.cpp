@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "modellib/scene.h"
@@ -18,6 +19,21 @@ constexpr const char* kProgram = "modelconv";
 constexpr int kExitConverted = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+
+// The endings of the files modelconv converts: the mesh formats that
+// LoadModelFile reads (skeleton files load too, but hold no meshes).
+std::string MeshEndings() {
+  const std::pair<TModelFormat, const char*> formats[] = {{TModelFormat::Mesh3DS, ".3ds"},
+                                                          {TModelFormat::MeshMSA, ".txt"},
+                                                          {TModelFormat::MeshBin, ".bin"}};
+  std::string endings;
+  for (const auto& [format, ending] : formats) {
+    if (!CanLoad(format)) continue;
+    if (!endings.empty()) endings += ", ";
+    endings += ending;
+  }
+  return endings;
+}
 
 void PrintHelp() {
   std::printf(
@@ -46,7 +62,7 @@ void PrintHelp() {
       "be written, reported as \"modelconv: FILE: TYPE: MESSAGE (at byte N)\" on\n"
       "standard error; 2 for a usage error, a missing input file or a name whose\n"
       "ending no reader takes.\n",
-      ReadableEndings().c_str());
+      MeshEndings().c_str());
 }
 
 int UsageError(const std::string& message) {
@@ -99,7 +115,7 @@ int main(int argc, char** argv) {
   if (format == TModelFormat::Skeleton)
     return FileError(in, "a skeleton file has no meshes to write");
   if (!CanLoad(format))
-    return FileError(in, "no reader for this ending (read are " + ReadableEndings() + ")");
+    return FileError(in, "no reader for this ending (read are " + MeshEndings() + ")");
   // Named otherwise, the result would not load by its name.
   if (FormatOf(out) != TModelFormat::MeshBin)
     return FileError(out, "the output name must end in .bin");

@@ -211,7 +211,8 @@ TJsonValue Info(const TScratchDir& dir, const std::string& file) {
 void ConvertFolder(const std::string& folder, const std::string& ending, bool vertexNormals) {
   if (!kModelconv || !kModelinfo) GTEST_SKIP() << "modelconv or modelinfo is not built";
   const char* root = std::getenv("CRISTALLO_CORPUS_DIR");
-  ASSERT_NE(root, nullptr);
+  if (!root || !*root || !fs::is_directory(fs::path(root) / folder))
+    GTEST_SKIP() << "the corpus is not on this machine";
   TScratchDir dir;
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(fs::path(root) / folder)) files.push_back(entry);
