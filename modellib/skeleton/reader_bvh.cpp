@@ -296,11 +296,7 @@ class TBvhReader {
     const size_t f = static_cast<size_t>(frame - 1);
     const size_t keys = static_cast<size_t>(FSkeleton.FNumFrames);
     FKeysFor = FSkeleton.FNumFrames;
-    // Plain lines are read field by field; a line with quotes (no number
-    // could be read from it) goes through the full splitting.
-    const bool quoted = line.find('"') != line.npos;
-    if (quoted) SplitFieldViews(line, FFields);
-    TFieldCursor cursor(quoted ? std::string_view() : line);
+    FFrameFields.Reset(line);
     int64_t k = 0;
     for (size_t b = 0; b < static_cast<size_t>(FMyBone); ++b) {
       TGL3DSBone& bone = *FSkeleton.FBone[b];
@@ -310,13 +306,7 @@ class TBvhReader {
       TKeyFrame& r = KeyAt(bone.FRotateFrame, f, keys);
       const TBoneChannels& channels = FChannels[b];
       for (const TChannelSlot slot : channels.Slots) {
-        std::string_view field;
-        if (quoted) {
-          field = FFields[k];
-        } else if (!cursor.Next(field)) {
-          throw ListIndexError(k);
-        }
-        ++k;
+        const std::string_view field = FFrameFields[k++];
         switch (slot) {
           case kTX:
             t.BVH_Value.X = ParseFloat32(field);
@@ -379,6 +369,7 @@ class TBvhReader {
   int32_t FPendingBlock = -1;
   std::vector<TBoneChannels> FChannels;  // parallel to the bones created
   TFieldViews FFields;
+  TLineFields FFrameFields;
   int32_t FKeysFor = -1;  // the frame count at the last frame line read
 };
 

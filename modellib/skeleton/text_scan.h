@@ -5,6 +5,7 @@
 // allocation per line or per value.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -47,6 +48,65 @@ class TTextLines {
   size_t FPos = 0;
   int64_t FIndex = -1;
 };
+
+// The line scan of the MilkShape sections: header candidates one after
+// another (the last line of the text is never one), and the lines a section
+// consumes, which must exist.
+class TSectionLines {
+ public:
+  explicit TSectionLines(std::string_view text) : FLines(text) {}
+
+  // The next line to test for a header; false at the last line or after it.
+  bool NextCandidate(std::string_view& line) { return FLines.Next(line) && !FLines.AtEnd(); }
+  // The next line of a section. Past the last line: ListIndexError with the
+  // index a line list would have been asked for, at the 1-based line number
+  // that is missing.
+  std::string_view Next() {
+    std::string_view line;
+    if (!FLines.Next(line)) {
+      ListIndexError error(FLines.Index() + 1);
+      error.AtLine(FLines.Index() + 2);
+      throw error;
+    }
+    return line;
+  }
+  // 1-based number of the line returned last.
+  int64_t LineNumber() const { return FLines.Index() + 1; }
+  size_t RemainingBytes() const { return FLines.RemainingBytes(); }
+
+ private:
+  TTextLines FLines;
+};
+
+// Whether line starts, at its first character, with the header text exactly.
+inline bool IsHeader(std::string_view line, std::string_view header) {
+  return line.substr(0, header.size()) == header;
+}
+// A header's value: every occurrence of the header text deleted from the line,
+// the rest converted by ParseInt.
+inline int32_t HeaderValue(std::string_view line, std::string_view header) {
+  return ParseInt(ReplaceAll(line, header, ""));
+}
+// A header's value as a count: negative is a RangeError.
+inline int32_t HeaderCount(std::string_view line, std::string_view header) {
+  const int32_t n = HeaderValue(line, header);
+  if (n < 0) throw RangeError();
+  return n;
+}
+// A count (the whole text by ParseInt): negative is a RangeError.
+inline int32_t CountValue(std::string_view text) {
+  const int32_t n = ParseInt(text);
+  if (n < 0) throw RangeError();
+  return n;
+}
+// How many entries to give an array for `count` items read from the text
+// that remains, each taking at least bytesPerItem bytes: the count itself when
+// the text can hold it, otherwise only what it can hold, so a damaged count
+// never sizes memory beyond the file. (Such a count fails once its lines run
+// out; the array grows as items come until then.)
+inline size_t Plausible(int32_t count, size_t remainingBytes, size_t bytesPerItem) {
+  return std::min(static_cast<size_t>(count), remainingBytes / bytesPerItem + 1);
+}
 
 // Fields of one line by the comma-text rules, as views: into the line for
 // plain fields, into a kept copy for a line with double quotes (whose fields
@@ -102,6 +162,35 @@ class TFieldCursor {
 // Splits line as SplitFields does. The views stay valid while the line's text
 // and fields live (until the next split into the same list).
 void SplitFieldViews(std::string_view line, TFieldViews& fields);
+
+// The fields of one line read in increasing index order, as SplitFields would
+// list them: plain lines field by field, lines with quotes split in full.
+class TLineFields {
+ public:
+  void Reset(std::string_view line) {
+    FQuoted = line.find('"') != line.npos;
+    if (FQuoted) SplitFieldViews(line, FViews);
+    FCursor = TFieldCursor(FQuoted ? std::string_view() : line);
+    FCurrentIndex = -1;
+  }
+  // Field k, for k at least every index asked since Reset; ListIndexError(k)
+  // when the line has no field k.
+  std::string_view operator[](int64_t k) {
+    if (FQuoted) return FViews[k];
+    while (FCurrentIndex < k) {
+      if (!FCursor.Next(FCurrent)) throw ListIndexError(k);
+      ++FCurrentIndex;
+    }
+    return FCurrent;
+  }
+
+ private:
+  bool FQuoted = false;
+  TFieldViews FViews;
+  TFieldCursor FCursor{std::string_view()};
+  std::string_view FCurrent;
+  int64_t FCurrentIndex = -1;
+};
 
 // (float) ParseFloat(text), with the same errors, but without the separator
 // scans for plain decimal texts.

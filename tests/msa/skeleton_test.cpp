@@ -1,0 +1,318 @@
+// The MilkShape skeleton pass, the skinning set-up, and the file entry that
+// runs both after the mesh pass.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "modellib/errors.h"
+#include "modellib/readers/stream.h"
+#include "modellib/scene.h"
+#include "modellib/skeleton/skeleton.h"
+#include "tests/msa/msa_text.h"
+
+namespace {
+
+struct Loaded {
+  std::unique_ptr<TGLTall3DSMesh> Scene = std::make_unique<TGLTall3DSMesh>();
+  TGLSkeleton* Skeleton = new TGLSkeleton(Scene.get());
+};
+
+std::unique_ptr<Loaded> LoadSkeleton(const std::string& text) {
+  auto loaded = std::make_unique<Loaded>();
+  TByteStream stream(text);
+  loaded->Skeleton->LoadMSAFromStream(stream);
+  return loaded;
+}
+
+T3DPoint TranslationOf(const TGL3DSBone& bone) {
+  return {bone.FMatrix.m_Matrix[12], bone.FMatrix.m_Matrix[13], bone.FMatrix.m_Matrix[14]};
+}
+
+TEST(MsaSkeleton, Sections) {
+  using namespace msa;
+  const Bone hips{"\"Hips\"",
+                  "\"\"",
+                  "8 1 2 3 0 0 0",
+                  {"1.0 0 0 0", "1.5 1 1 1", "2.5 2 2 2", "3.5 3 3 3"},
+                  {"1 0.5 0 0"}};
+  const Bone spine{"\"Spine\"", "\"hips\"", "0 0 5 0 0 0 0", {}, {"-0.5 0 0 0.25", "30 0 1 0"}};
+  const Bone early{"\"Child\"", "\"Late\"", "0 0 1 0 0 0 0", {}, {}};
+  const Bone late{"\"Late\"", "\"\"", "0 4 0 0 0 0 0", {}, {}};
+  struct Case {
+    const char* Name;
+    std::string Text;
+    std::function<void(const TGLSkeleton&)> Check;
+  };
+  const std::vector<Case> cases = {
+      {"frames, current frame, bones in file order",
+       kHead + Meshes({Mesh()}) + Materials({Material()}) + Bones({hips, spine}) + kTail,
+       [](const TGLSkeleton& s) {
+         EXPECT_EQ(s.FNumFrames, 30);
+         EXPECT_EQ(s.FCurrentFrame, 1);
+         EXPECT_EQ(s.FNumBones, 2);
+         ASSERT_EQ(s.FBone.size(), 2u);
+         const TGL3DSBone& h = *s.FBone[0];
+         EXPECT_EQ(h.FName, "Hips");
+         EXPECT_EQ(h.FParentName, "");
+         EXPECT_EQ(h.FParent, nullptr);
+         EXPECT_EQ(h.FTranslate, (T3DPoint{1, 2, 3}));
+         EXPECT_EQ(h.FNumTranslateFrames, 4);
+         ASSERT_EQ(h.FTranslateFrame.size(), 4u);
+         // Key times round half to even.
+         EXPECT_EQ(h.FTranslateFrame[0].Time, 1);
+         EXPECT_EQ(h.FTranslateFrame[1].Time, 2);
+         EXPECT_EQ(h.FTranslateFrame[2].Time, 2);
+         EXPECT_EQ(h.FTranslateFrame[3].Time, 4);
+         EXPECT_EQ(h.FTranslateFrame[3].Value, (T3DPoint{3, 3, 3}));
+         EXPECT_EQ(h.FTranslateFrame[3].BVH_Value, (T3DPoint{}));
+         EXPECT_EQ(h.FRotateFrame.size(), 1u);
+         EXPECT_EQ(h.FRotateFrame[0].Value, (T3DPoint{0.5f, 0, 0}));
+         const TGL3DSBone& sp = *s.FBone[1];
+         EXPECT_EQ(sp.FParent, &h);  // parent names fold ASCII case
+         EXPECT_EQ(sp.FNumTranslateFrames, 0);
+         EXPECT_TRUE(sp.FTranslateFrame.empty());
+         ASSERT_EQ(sp.FRotateFrame.size(), 2u);
+         EXPECT_EQ(sp.FRotateFrame[0].Time, 0);  // -0.5 to the even 0
+         EXPECT_EQ(sp.FRotateFrame[1].Value, (T3DPoint{0, 1, 0}));
+         EXPECT_EQ(TranslationOf(sp), (T3DPoint{1, 7, 3}));
+         EXPECT_EQ(sp.FBVHChannelType, ChannelTypeNone);
+       }},
+      {"a parent after its child: composed with its identity", kHead + Bones({early, late}) + kTail,
+       [](const TGLSkeleton& s) {
+         ASSERT_EQ(s.FBone.size(), 2u);
+         EXPECT_EQ(s.FBone[0]->FParent, s.FBone[1]);
+         EXPECT_EQ(TranslationOf(*s.FBone[0]), (T3DPoint{0, 1, 0}));
+         EXPECT_EQ(TranslationOf(*s.FBone[1]), (T3DPoint{4, 0, 0}));
+       }},
+      {"no bone section: no bones, frames still read", kHead + Meshes({Mesh()}) + kTail,
+       [](const TGLSkeleton& s) {
+         EXPECT_EQ(s.FNumBones, 0);
+         EXPECT_TRUE(s.FBone.empty());
+         EXPECT_EQ(s.FNumFrames, 30);
+       }},
+      {"a bone header on the last line is never seen", kHead + "Bones: 1",
+       [](const TGLSkeleton& s) { EXPECT_TRUE(s.FBone.empty()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Check(*LoadSkeleton(c.Text)->Skeleton);
+  }
+}
+
+TEST(MsaSkeleton, DamagedFiles) {
+  using namespace msa;
+  struct Error {
+    const char* Name;
+    std::string Text;
+    std::string Type;
+    std::string Message;
+    int64_t Line;
+  };
+  const std::string head = kHead + "Bones: 1\n\"A\"\n\"\"\n";  // the pose line is line 9
+  const std::vector<Error> cases = {
+      {"a pose with six fields", head + "8 0 0 0 0 0\n0\n0\n", "ListIndexError",
+       "List index (6) out of bounds", 9},
+      {"a negative key count", head + "8 0 0 0 0 0 0\n-1\n0\n", "RangeError", "Range check error",
+       10},
+      {"a key time beyond 32 bits", head + "8 0 0 0 0 0 0\n1\n3e9 0 0 0\n0\n", "RangeError",
+       "Range check error", 11},
+      {"a key value that is not a number", head + "8 0 0 0 0 0 0\n0\n1\n1 0 x 0\n\n",
+       "ConversionError", "\"x\" is an invalid float", 12},
+      {"a bone block running past the end", head + "8 0 0 0 0 0 0\n1\n", "ListIndexError",
+       "List index (10) out of bounds", 11},
+  };
+  for (const Error& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Loaded loaded;
+    TByteStream stream(c.Text);
+    try {
+      loaded.Skeleton->LoadMSAFromStream(stream);
+      ADD_FAILURE() << "no error";
+      continue;
+    } catch (const ModelError& e) {
+      EXPECT_EQ(e.TypeName(), c.Type);
+      EXPECT_EQ(e.Message(), c.Message);
+      EXPECT_EQ(e.Line, c.Line);
+    }
+    // The bone read so far stays, not initialised.
+    ASSERT_EQ(loaded.Skeleton->FBone.size(), 1u);
+    EXPECT_EQ(loaded.Skeleton->FBone[0]->FMatrix.m_Matrix[0], 1.0f);
+  }
+}
+
+// A scene with one mesh of the given vertices and bone indices, one face
+// (unless faceless) and a skeleton of bones with the given absolute matrices.
+struct SkinScene {
+  TGLTall3DSMesh Scene;
+  TGL3DSMesh* Mesh = new TGL3DSMesh(&Scene);
+  TGLSkeleton* Skeleton = new TGLSkeleton(&Scene);
+
+  SkinScene(std::vector<T3DPoint> vertices, std::vector<int32_t> bones,
+            std::vector<std::function<void(CLSMatrix&)>> matrices, bool faces = true) {
+    Mesh->FNumVertex = int32_t(vertices.size());
+    Mesh->FVertex = vertices;
+    Mesh->FBoneID = bones;
+    Mesh->FVNormal.assign(vertices.size(), T3DPoint{0, 0, 1});
+    if (faces) {
+      Mesh->FIndices = {0, 0, 0};
+      Mesh->FNumIndices = 3;
+    }
+    Scene.FMesh = {Mesh};
+    Scene.FNumMeshes = 1;
+    Scene.FSkeleton = {Skeleton};
+    Scene.FNumSkeletons = 1;
+    for (auto& set : matrices) {
+      auto* bone = new TGL3DSBone(Skeleton);
+      set(bone->FMatrix);
+      Skeleton->FBone.push_back(bone);
+    }
+    Skeleton->FNumBones = int32_t(Skeleton->FBone.size());
+  }
+};
+
+void MoveBy(CLSMatrix& m, float x, float y, float z) {
+  const float t[3] = {x, y, z};
+  m.SetTranslation(t);
+}
+
+void TurnZ(CLSMatrix& m) {
+  const float r[3] = {0, 0, std::numbers::pi_v<float> / 2};
+  m.SetRotationRadians(r);
+}
+
+TEST(InitSkin, MovesBoundVerticesIntoBoneSpace) {
+  auto move173 = [](CLSMatrix& m) { MoveBy(m, 1, 7, 3); };
+  struct Case {
+    const char* Name;
+    SkinScene* Scene;
+    int Calls;
+    std::vector<T3DPoint> Expected;
+  };
+  SkinScene unbound({{1, 7, 3}}, {-1}, {move173});
+  SkinScene faceless({{1, 7, 3}}, {0}, {move173}, /*faces=*/false);
+  SkinScene translated({{1, 7, 3}, {2, 7, 3}}, {0, 0}, {move173});
+  SkinScene turned({{0, 1, 0}}, {1}, {move173, TurnZ});
+  SkinScene twice({{1, 7, 3}}, {0}, {move173});
+  SkinScene noSuchBone({{1, 7, 3}, {4, 5, 6}, {7, 8, 9}}, {2, -2, 1000000}, {move173, move173});
+  SkinScene shortBoneIDs({{1, 7, 3}, {1, 7, 3}}, {0}, {move173});
+  SkinScene noSkeleton({{1, 7, 3}}, {0}, {move173});
+  noSkeleton.Scene.FCurrentGLSkeleton = 1;
+  const std::vector<Case> cases = {
+      {"bone index -1 keeps its place", &unbound, 1, {{1, 7, 3}}},
+      {"a mesh without faces is left alone", &faceless, 1, {{1, 7, 3}}},
+      {"a translated bone", &translated, 1, {{0, 0, 0}, {1, 0, 0}}},
+      {"a bone turned a quarter about Z", &turned, 1, {{1, 0, 0}}},
+      {"twice is two moves", &twice, 2, {{-1, -7, -3}}},
+      {"a bone index naming no bone keeps its place",
+       &noSuchBone,
+       1,
+       {{1, 7, 3}, {4, 5, 6}, {7, 8, 9}}},
+      {"vertices without a bone index keep their place", &shortBoneIDs, 1, {{0, 0, 0}, {1, 7, 3}}},
+      {"no skeleton at the current index", &noSkeleton, 1, {{1, 7, 3}}},
+  };
+  for (const Case& c : cases) {
+    for (int i = 0; i < c.Calls; ++i) c.Scene->Scene.InitSkin();
+    const TGL3DSMesh& m = *c.Scene->Mesh;
+    ASSERT_EQ(m.FVertex.size(), c.Expected.size()) << c.Name;
+    for (size_t v = 0; v < c.Expected.size(); ++v) {
+      EXPECT_NEAR(m.FVertex[v].X, c.Expected[v].X, 1e-6f) << c.Name << " #" << v;
+      EXPECT_NEAR(m.FVertex[v].Y, c.Expected[v].Y, 1e-6f) << c.Name << " #" << v;
+      EXPECT_NEAR(m.FVertex[v].Z, c.Expected[v].Z, 1e-6f) << c.Name << " #" << v;
+      EXPECT_EQ(m.FVNormal[v], (T3DPoint{0, 0, 1})) << c.Name << " normals untouched";
+    }
+  }
+}
+
+// A folder of its own under the system's temporary directory.
+class TempDir {
+ public:
+  TempDir() {
+    FPath = std::filesystem::temp_directory_path() / ("msa_test_" + std::to_string(getpid()));
+    std::filesystem::create_directories(FPath);
+  }
+  ~TempDir() { std::filesystem::remove_all(FPath); }
+  std::string Write(const std::string& name, const std::string& bytes) const {
+    const std::string path = (FPath / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+ private:
+  std::filesystem::path FPath;
+};
+
+TEST(MsaFile, LoadsMeshesThenTheSkeletonThenSkins) {
+  using namespace msa;
+  TempDir dir;
+  Mesh bound;
+  bound.Vertices = {"0 1 2 3 0 0 0", "0 2 2 3 0 0 1", "0 0 0 0 0 0 -1"};
+  const Bone root{"\"root\"", "\"\"", "8 1 2 3 0 0 0", {}, {}};
+  const Bone child{"\"child\"", "\"root\"", "8 1 0 0 0 0 0", {}, {}};
+  const std::string withBones =
+      dir.Write("model.TXT",
+                kHead + Meshes({bound}) + Materials({Material()}) + Bones({root, child}) + kTail);
+  const std::string noBones =
+      dir.Write("plain.txt", kHead + Meshes({bound}) + Materials({Material()}) + Bones({}) + kTail);
+
+  {
+    TGLTall3DSMesh scene;
+    scene.LoadFromFile(withBones);
+    EXPECT_EQ(scene.FType, MeshMSA);
+    ASSERT_EQ(scene.FNumSkeletons, 1);
+    ASSERT_EQ(scene.FSkeleton.size(), 1u);
+    const TGLSkeleton& s = *scene.FSkeleton[0];
+    EXPECT_EQ(s.FName, withBones);
+    EXPECT_EQ(s.FNumBones, 2);
+    // Bound vertices moved into their bone's space, the unbound one kept.
+    const TGL3DSMesh& m = *scene.FMesh[0];
+    EXPECT_EQ(m.FVertex[0], (T3DPoint{0, 0, 0}));
+    EXPECT_EQ(m.FVertex[1], (T3DPoint{0, 0, 0}));
+    EXPECT_EQ(m.FVertex[2], (T3DPoint{0, 0, 0}));
+    EXPECT_EQ(m.FBoneID, (std::vector<int32_t>{0, 1, -1}));
+
+    // A second load appends a second skeleton; skinning stays on the first.
+    scene.LoadFromFile(withBones);
+    EXPECT_EQ(scene.FNumSkeletons, 2);
+    EXPECT_EQ(scene.FSkeleton.size(), 2u);
+  }
+  {
+    TGLTall3DSMesh scene;
+    scene.LoadFromFile(noBones);
+    EXPECT_EQ(scene.FNumSkeletons, 0);
+    EXPECT_TRUE(scene.FSkeleton.empty());
+    EXPECT_EQ(scene.FMesh[0]->FVertex[0], (T3DPoint{1, 2, 3}));
+  }
+  {
+    // Called directly, without the name in FName: the skeleton stays empty
+    // and nothing moves.
+    TGLTall3DSMesh scene;
+    scene.LoadMSAFromFile(withBones);
+    ASSERT_EQ(scene.FSkeleton.size(), 1u);
+    EXPECT_TRUE(scene.FSkeleton[0]->FBone.empty());
+    EXPECT_EQ(scene.FMesh[0]->FVertex[0], (T3DPoint{1, 2, 3}));
+  }
+  {
+    TGLTall3DSMesh scene;
+    EXPECT_THROW(scene.LoadFromFile(dir.Write("x", "") + "missing.txt"), FileOpenError);
+    EXPECT_EQ(scene.FType, MeshMSA);
+  }
+  {
+    // The skeleton's own dispatch reads the same file's bone sections.
+    TGLTall3DSMesh scene;
+    auto* skeleton = new TGLSkeleton(&scene);
+    skeleton->LoadFromFile(withBones);
+    EXPECT_EQ(scene.FType, MeshMSA);
+    EXPECT_EQ(skeleton->FNumBones, 2);
+    EXPECT_EQ(skeleton->FBone[1]->FParent, skeleton->FBone[0]);
+  }
+}
+
+}  // namespace
