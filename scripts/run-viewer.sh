@@ -42,10 +42,8 @@ fi
 
 echo "== no display: running the viewer under Xvfb in $folder"
 screenshot="$folder/screenshot.png"
+# The driver prints the screenshot's path and the viewer's exit code.
 status=0
 xvfb-run -a -s "-noreset -screen 0 1280x1024x24" \
   "$driver" "$viewer" "$folder" "$screenshot" --draw-ms 3000 || status=$?
-if [ -f "$screenshot" ]; then
-  echo "screenshot saved: $screenshot"
-fi
 exit "$status"
