@@ -1,0 +1,205 @@
+// modelinfo as a program: the real-world 3DS files, the command line, and the
+// JSON it prints.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "modellib/readers/chunks_3ds.h"
+#include "tests/support/chunk_writer.h"
+#include "tests/tools/json_value.h"
+#include "tests/tools/run_tool.h"
+
+namespace {
+
+const std::string kModelInfo = MODELINFO_PATH;
+
+std::string ReadFile(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct TObjectCounts {
+  std::string Name;
+  int Vertices = 0;
+  int Faces = 0;
+};
+
+// The objects of a 3DS file with their vertex and face counts, found by
+// walking the chunk tree by its lengths (the way a nesting reader does, not
+// the library's flat walk), so the two readings check each other.
+void WalkChunks(const std::string& f, size_t begin, size_t end, std::vector<TObjectCounts>& out) {
+  auto u16 = [&f](size_t p) {
+    return static_cast<int>(static_cast<unsigned char>(f[p]) | static_cast<unsigned char>(f[p + 1])
+                                                                   << 8);
+  };
+  size_t p = begin;
+  while (p + 6 <= end) {
+    const int id = u16(p);
+    const uint32_t length = static_cast<uint32_t>(u16(p + 2)) | static_cast<uint32_t>(u16(p + 4))
+                                                                    << 16;
+    if (length < 6 || p + length > end) break;
+    const size_t body = p + 6, next = p + length;
+    if (id == MAIN3DS || id == EDIT3DS || id == OBJ_TRIMESH) {
+      WalkChunks(f, body, next, out);
+    } else if (id == EDIT_OBJECT) {
+      size_t zero = f.find('\0', body);
+      out.push_back({f.substr(body, zero - body), 0, 0});
+      WalkChunks(f, zero + 1, next, out);
+    } else if (id == TRI_VERTEXL && !out.empty()) {
+      out.back().Vertices = u16(body);
+    } else if (id == TRI_FACEL1 && !out.empty()) {
+      out.back().Faces = u16(body);
+    }
+    p = next;
+  }
+}
+
+TEST(ModelInfo, LoadsEveryCorpusFileWithTheCountsTheFileHolds) {
+  const char* corpus = std::getenv("CRISTALLO_CORPUS_DIR");
+  ASSERT_NE(corpus, nullptr);
+  TScratchDir scratch;
+  int files = 0;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(corpus) / "3ds")) {
+    std::string path = entry.path().string();
+    // A 3DS file kept without an extension loads under a ".3ds" name.
+    if (entry.path().extension().empty())
+      path = scratch.Write(entry.path().filename().string() + ".3ds", ReadFile(entry.path()));
+    SCOPED_TRACE(path);
+    ++files;
+
+    TToolRun run = RunTool(kModelInfo, {"--json", path});
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    TJson info = TJson::Parse(run.Out);
+    EXPECT_EQ(info["format"].String, "3ds");
+    EXPECT_TRUE(info["error"].IsNull());
+
+    std::vector<TObjectCounts> objects;
+    const std::string bytes = ReadFile(path);
+    WalkChunks(bytes, 0, bytes.size(), objects);
+    ASSERT_FALSE(objects.empty());
+    ASSERT_EQ(info["meshes"].Size(), objects.size());
+    for (size_t i = 0; i < objects.size(); ++i) {
+      const TJson& mesh = info["meshes"][i];
+      EXPECT_EQ(mesh["name"].String, objects[i].Name);
+      EXPECT_EQ(mesh["vertices"].Number, objects[i].Vertices) << objects[i].Name;
+      EXPECT_EQ(mesh["faces"].Number, objects[i].Faces) << objects[i].Name;
+    }
+  }
+  EXPECT_GE(files, 14);
+}
+
+TEST(ModelInfo, CommandLine) {
+  TScratchDir scratch;
+  T3DSFileDesc file;
+  file.Objects = {Triangle3DS("Tri")};
+  const std::string model = scratch.Write("model.3DS", Write3DS(file));
+  const std::string other = scratch.Write("model.obj", "o x\n");
+  const std::string dir = scratch.Path().string();
+  struct Case {
+    std::vector<std::string> Args;
+    int Exit;
+    std::string Out, Err;  // expected parts of each
+  } cases[] = {
+      {{model}, 0, "mesh 0 \"Tri\": 3 vertices, 1 faces", ""},
+      {{"--json", model}, 0, "\"num_meshes\": 1", ""},
+      {{model, "--json"}, 0, "\"num_meshes\": 1", ""},
+      {{"--full", model}, 0, "  face 0 0 1 2", ""},
+      {{"--help"}, 0, "usage: modelinfo [--json] [--full] FILE", ""},
+      {{}, 2, "", "no file given"},
+      {{"--colour", model}, 2, "", "unknown option --colour"},
+      {{model, model}, 2, "", "one file at a time"},
+      {{dir + "/missing.3ds"}, 2, "", dir + "/missing.3ds: no such file"},
+      {{dir}, 2, "", "is a directory"},
+      {{other}, 2, "", "no reader for this ending (read are .3ds, .txt, .bin"},
+      {{"--", "--json"}, 2, "", "--json: no such file"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.Args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    TToolRun run = RunTool(kModelInfo, c.Args);
+    EXPECT_EQ(run.Exit, c.Exit) << run.Err;
+    EXPECT_NE(run.Out.find(c.Out), std::string::npos) << run.Out;
+    EXPECT_NE(run.Err.find(c.Err), std::string::npos) << run.Err;
+    if (c.Exit == 2) {
+      EXPECT_EQ(run.Out, "");
+    }
+  }
+}
+
+TEST(ModelInfo, JsonHoldsWhatTheSceneHolds) {
+  TScratchDir scratch;
+  T3DSFileDesc file;
+  file.Materials.resize(1);
+  file.Materials[0].Name = "Caf\xE9 \x80";  // Windows-1252: e acute, euro sign
+  file.Materials[0].TransparencyPercent = 25;
+  file.Materials[0].TextureFile = "t.bmp";
+  T3DSObjectDesc tri = Triangle3DS("N\xE4me", "Nowhere");
+  tri.Vertices[2].Z = std::numeric_limits<float>::infinity();
+  file.Objects = {tri};
+  const std::string path = scratch.Write("m.3ds", Write3DS(file));
+
+  TToolRun run = RunTool(kModelInfo, {"--json", "--full", path});
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  TJson info = TJson::Parse(run.Out);
+  EXPECT_EQ(info["file"].String, path);
+  EXPECT_EQ(info["type"].Number, 1);
+  EXPECT_EQ(info["num_materials"].Number, 1);
+  const TJson& m = info["materials"][0];
+  EXPECT_EQ(m["name"].String, "Caf\xC3\xA9 \xE2\x82\xAC");
+  EXPECT_EQ(m["transparency"].Number, 0.75);
+  EXPECT_EQ(m["texture"].String, "t.bmp");
+  EXPECT_EQ(m["bump_map"].String, "");
+  EXPECT_EQ(m["two_sided"].Bool, false);
+  EXPECT_EQ(m["diffuse"].Size(), 3u);
+  const TJson& mesh = info["meshes"][0];
+  EXPECT_EQ(mesh["name"].String, "N\xC3\xA4me");
+  EXPECT_EQ(mesh["materials"][0].String, "Nowhere");
+  EXPECT_EQ(mesh["mat_id"][0].Number, 65535);  // a name the scene does not hold
+  EXPECT_EQ(mesh["indices"].Size(), 3u);
+  // File (0, 1, inf) is stored (0, inf, 1): not finite, printed as null.
+  EXPECT_TRUE(mesh["vertex"][2][1].IsNull());
+  EXPECT_EQ(mesh["vertex"][2][2].Number, 1);
+  EXPECT_EQ(mesh["vnormal"].Size(), 3u);
+  EXPECT_EQ(mesh["face_normal"].Size(), 1u);
+  EXPECT_EQ(mesh["mapping"].Size(), 3u);
+  EXPECT_EQ(info["render_order"][0].Number, 0);
+  EXPECT_EQ(info["skeletons"].Size(), 0u);
+  EXPECT_TRUE(info["error"].IsNull());
+}
+
+TEST(ModelInfo, AFailedLoadShowsWhatWasBuiltAndTheError) {
+  TScratchDir scratch;
+  TChunkWriter w;
+  w.Begin(MAIN3DS).Begin(EDIT3DS).Begin(EDIT_OBJECT).Name("Bad").Begin(OBJ_TRIMESH);
+  w.Begin(TRI_VERTEXL).U16(3).Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).End();
+  w.Begin(TRI_FACEL1).U16(1).U16(0).U16(1);
+  const size_t badAt = w.Size();
+  w.U16(7).U16(0).End();
+  const std::string path = scratch.Write("bad.3ds", w.End().End().End().End().Take());
+
+  TToolRun json = RunTool(kModelInfo, {"--json", path});
+  EXPECT_EQ(json.Exit, 1);
+  TJson info = TJson::Parse(json.Out);
+  EXPECT_EQ(info["meshes"][0]["name"].String, "Bad");
+  EXPECT_EQ(info["error"]["type"].String, "RangeError");
+  EXPECT_EQ(info["error"]["message"].String, "Range check error");
+  EXPECT_EQ(info["error"]["offset"].Number, badAt);
+  EXPECT_TRUE(info["error"]["line"].IsNull());
+
+  TToolRun text = RunTool(kModelInfo, {path});
+  EXPECT_EQ(text.Exit, 1);
+  EXPECT_NE(text.Out.find("mesh 0 \"Bad\""), std::string::npos);
+  EXPECT_EQ(text.Err, "modelinfo: " + path + ": RangeError: Range check error (at byte " +
+                          std::to_string(badAt) + ")\n");
+}
+
+}  // namespace
