@@ -19,9 +19,15 @@
 // the walk however it ended. Vertex indices outside their mesh are stored as
 // read; the normal computation then raises "Range check error", which leaves
 // here carrying the byte offset of the offending index in the file.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -55,6 +61,39 @@ inline uint32_t LoadU32(const unsigned char* p) {
 }
 inline float LoadF32(const unsigned char* p) {
   return std::bit_cast<float>(LoadU32(p));
+}
+
+// Element i of a run of records, decoded on the fly by Decode(p, i).
+template <typename T, typename Decode>
+struct TDecodingIterator {
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = T;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const T*;
+  using reference = T;
+  const unsigned char* P;
+  size_t I;
+  const Decode* D;
+  T operator*() const { return (*D)(P, I); }
+  TDecodingIterator& operator++() {
+    ++I;
+    return *this;
+  }
+  TDecodingIterator operator++(int) {
+    TDecodingIterator t = *this;
+    ++I;
+    return t;
+  }
+  bool operator==(const TDecodingIterator& o) const { return I == o.I; }
+};
+
+// Fills a vector with count values decoded from the file without first
+// zero-filling it: vector::assign from a forward range allocates once and
+// constructs each element from the iterator.
+template <typename T, typename Decode>
+void AssignDecoded(std::vector<T>& v, const unsigned char* p, size_t count, Decode decode) {
+  using It = TDecodingIterator<T, Decode>;
+  v.assign(It{p, 0, &decode}, It{p, count, &decode});
 }
 
 // One pass over the chunks of a byte range into a scene.
@@ -285,11 +324,10 @@ class T3DSWalk {
       mesh->FNumVertex = static_cast<int32_t>(k);
       if (k > 0) {
         // Y and Z exchange places on the way in.
-        mesh->FVertex.resize(k);
-        const unsigned char* p = FData + FPos;
-        T3DPoint* out = mesh->FVertex.data();
-        for (size_t i = 0; i < k; ++i, p += kVertexRecord)
-          out[i] = {LoadF32(p), LoadF32(p + 8), LoadF32(p + 4)};
+        AssignDecoded(mesh->FVertex, FData + FPos, k, [](const unsigned char* p, size_t i) {
+          p += i * kVertexRecord;
+          return T3DPoint{LoadF32(p), LoadF32(p + 8), LoadF32(p + 4)};
+        });
         mesh->FBoneID.assign(k, -1);
         mesh->FMapping.assign(k, TGLMap{});
       }
@@ -303,14 +341,10 @@ class T3DSWalk {
     if (!count) return false;
     auto [n, k] = *count;
     if (TGL3DSMesh* mesh = CurrentMesh()) {
-      mesh->FIndices.resize(3 * k);
-      const unsigned char* p = FData + FPos;
-      uint16_t* out = mesh->FIndices.data();
-      for (size_t i = 0; i < k; ++i, p += kFaceRecord) {
-        out[3 * i] = LoadU16(p);
-        out[3 * i + 1] = LoadU16(p + 2);
-        out[3 * i + 2] = LoadU16(p + 4);
-      }
+      // Three indices of each record; its flags are passed over.
+      AssignDecoded(mesh->FIndices, FData + FPos, 3 * k, [](const unsigned char* p, size_t i) {
+        return LoadU16(p + i / 3 * kFaceRecord + i % 3 * 2);
+      });
       mesh->FNormalIndices = mesh->FIndices;
       mesh->FNumIndices = static_cast<int32_t>(3 * k);
       FaceDataOffset[ACount - 1] = static_cast<int64_t>(FPos);
@@ -362,10 +396,10 @@ class T3DSWalk {
     if (!count) return false;
     auto [n, k] = *count;
     if (TGL3DSMesh* mesh = CurrentMesh()) {
-      mesh->FMapping.resize(k);
-      const unsigned char* p = FData + FPos;
-      for (size_t i = 0; i < k; ++i, p += kMappingRecord)
-        mesh->FMapping[i] = {LoadF32(p), LoadF32(p + 4)};
+      AssignDecoded(mesh->FMapping, FData + FPos, k, [](const unsigned char* p, size_t i) {
+        p += i * kMappingRecord;
+        return TGLMap{LoadF32(p), LoadF32(p + 4)};
+      });
     }
     FPos += k * kMappingRecord;
     return k == n;
@@ -377,9 +411,9 @@ class T3DSWalk {
     const size_t faces = mesh ? static_cast<size_t>(std::max(mesh->FNumIndices, 0)) / 3 : 0;
     const size_t k = std::min(faces, Left() / kSmoothRecord);
     if (mesh) {
-      mesh->FSmoothingGroup.resize(k);
-      const unsigned char* p = FData + FPos;
-      for (size_t i = 0; i < k; ++i, p += kSmoothRecord) mesh->FSmoothingGroup[i] = LoadU32(p);
+      AssignDecoded(mesh->FSmoothingGroup, FData + FPos, k, [](const unsigned char* p, size_t i) {
+        return LoadU32(p + i * kSmoothRecord);
+      });
     }
     FPos += k * kSmoothRecord;
     return k == faces;
@@ -488,16 +522,54 @@ void StartReading(TGLTall3DSMesh& scene) {
   if (scene.FMasterScale == 0) scene.FMasterScale = 1.0f;
 }
 
-// Walks the stream from its position and leaves it where the walk ended.
-std::vector<int64_t> Walk(TGLTall3DSMesh& scene, TByteStream& stream) {
+// Walks the bytes from start; returns the face data offsets and the position
+// where the walk ended.
+std::pair<std::vector<int64_t>, uint64_t> Walk(TGLTall3DSMesh& scene, const unsigned char* data,
+                                               size_t size, size_t start) {
   StartReading(scene);
-  const std::string& bytes = stream.Bytes();
-  T3DSWalk walk(scene, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                static_cast<size_t>(std::max<int64_t>(stream.Position(), 0)));
+  T3DSWalk walk(scene, data, size, start);
   uint64_t end = walk.Run();
-  stream.SetPosition(static_cast<int64_t>(std::min<uint64_t>(end, INT64_MAX)));
-  return std::move(walk.FaceDataOffset);
+  return {std::move(walk.FaceDataOffset), end};
 }
+
+// A file's bytes, mapped read-only when it is a regular file (no zero-filled
+// buffer, no copy: the page cache is read in place), read in one go otherwise.
+class TFileBytes {
+ public:
+  explicit TFileBytes(const std::string& name) {
+    int fd = name.find('\0') == name.npos ? open(name.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+      void* p = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ,
+                     MAP_PRIVATE | MAP_POPULATE, fd, 0);
+      if (p != MAP_FAILED) {
+        FMap = p;
+        FSize = static_cast<size_t>(st.st_size);
+      }
+    }
+    if (fd >= 0) close(fd);
+    if (!FMap) FStream = OpenRead(name);  // raises the open error
+  }
+  ~TFileBytes() { Release(); }
+  TFileBytes(const TFileBytes&) = delete;
+  TFileBytes& operator=(const TFileBytes&) = delete;
+
+  const unsigned char* Data() const {
+    return FMap ? static_cast<const unsigned char*>(FMap)
+                : reinterpret_cast<const unsigned char*>(FStream.Bytes().data());
+  }
+  size_t Size() const { return FMap ? FSize : FStream.Bytes().size(); }
+  void Release() {
+    if (FMap) munmap(FMap, FSize);
+    FMap = nullptr;
+    FStream = TByteStream();
+  }
+
+ private:
+  void* FMap = nullptr;
+  size_t FSize = 0;
+  TByteStream FStream;
+};
 
 // Byte offset of the first vertex index, in the order the normal computation
 // visits them, that lies outside its mesh; empty when there is none.
@@ -542,15 +614,17 @@ void Finish(TGLTall3DSMesh& scene, const std::vector<int64_t>& faceOffsets) {
 
 void TGLTall3DSMesh::Load3DSFromFile(const std::string& FileName) {
   FType = Mesh3DS;
-  std::vector<int64_t> faceOffsets;
-  {
-    TByteStream stream = OpenRead(FileName);
-    faceOffsets = Walk(*this, stream);
-  }  // the file's bytes go before the normals are allocated: a lower peak
+  TFileBytes file(FileName);
+  std::vector<int64_t> faceOffsets = Walk(*this, file.Data(), file.Size(), 0).first;
+  file.Release();  // before the normals are allocated: a lower peak
   Finish(*this, faceOffsets);
 }
 
 void TGLTall3DSMesh::Load3DSFromStream(TByteStream& Stream) {
-  std::vector<int64_t> faceOffsets = Walk(*this, Stream);
+  const std::string& bytes = Stream.Bytes();
+  auto [faceOffsets, end] =
+      Walk(*this, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+           static_cast<size_t>(std::max<int64_t>(Stream.Position(), 0)));
+  Stream.SetPosition(static_cast<int64_t>(std::min<uint64_t>(end, INT64_MAX)));
   Finish(*this, faceOffsets);
 }

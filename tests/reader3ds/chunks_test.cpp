@@ -350,6 +350,17 @@ TEST(Reader3DS, MaterialGroups) {
        [](const TGLTall3DSMesh& s) {
          EXPECT_EQ(s.FMesh[0]->FMatID, (std::vector<uint16_t>{0, 1}));
        }},
+      {"without materials, faces in no group still keep index 0 (found by fuzzing)",
+       File(Objects({[] {
+         T3DSObjectDesc o = Triangle3DS();
+         o.Faces.push_back({0, 2, 1});
+         o.Groups = {{"glass", {1}}};
+         return o;
+       }()})),
+       [](const TGLTall3DSMesh& s) {
+         EXPECT_EQ(s.FMesh[0]->FMatID, (std::vector<uint16_t>{0, kNoMaterial}));
+         EXPECT_FALSE(s.HasMaterial(0));
+       }},
       {"more than 255 groups in one mesh", File(Then(materials, Objects({many}))),
        [](const TGLTall3DSMesh& s) {
          const TGL3DSMesh& m = *s.FMesh[0];
