@@ -1,5 +1,6 @@
 // Geometry post-processing: pivots, scale, normals, bounds, render order.
 #include <algorithm>
+#include <vector>
 
 #include "modellib/checked.h"
 #include "modellib/scene.h"
@@ -58,26 +59,41 @@ void TGL3DSMesh::CalcFaceNormals() {
 }
 
 void TGLTall3DSMesh::CalcVNormals() {
-  // A vertex takes the normal of the last face (in face order) that uses it.
-  ForEachMesh(*this, [](TGL3DSMesh& mesh) {
-    if (mesh.FNumIndices <= 0) return;
-    mesh.FVNormal.resize(std::max<int32_t>(mesh.FNumVertex, 0));
-    mesh.FNormalIndices.resize(mesh.FNumIndices);
-    size_t faces = FaceCount(mesh);
+  // First pass: a vertex takes the normal of the last face (in face order)
+  // that uses it. The face normals computed on the way are kept for the
+  // second pass, which would compute the same values from the same vertices;
+  // they reach FaceNormal only once every mesh has passed the first pass, as
+  // when they are computed twice.
+  const size_t meshes =
+      std::min<int64_t>(std::max(FNumMeshes, 0), static_cast<int64_t>(FMesh.size()));
+  std::vector<std::vector<T3DPoint>> faceNormals(meshes);
+  for (size_t i = 0; i < meshes; ++i) {
+    TGL3DSMesh* mesh = FMesh[i];
+    if (!mesh || mesh->FNumIndices <= 0) continue;
+    mesh->FVNormal.resize(std::max<int32_t>(mesh->FNumVertex, 0));
+    mesh->FNormalIndices.resize(mesh->FNumIndices);
+    const size_t faces = FaceCount(*mesh);
+    std::vector<T3DPoint>& normals = faceNormals[i];
+    normals.resize(faces);
     for (size_t f = 0; f < faces; ++f) {
-      uint16_t a = mesh.FIndices[3 * f], b = mesh.FIndices[3 * f + 1], c = mesh.FIndices[3 * f + 2];
-      T3DPoint n = CalcNormalVector(At(mesh.FVertex, a), At(mesh.FVertex, b), At(mesh.FVertex, c));
-      mesh.FNormalIndices[3 * f] = a;
-      mesh.FNormalIndices[3 * f + 1] = b;
-      mesh.FNormalIndices[3 * f + 2] = c;
-      At(mesh.FVNormal, a) = n;
-      At(mesh.FVNormal, b) = n;
-      At(mesh.FVNormal, c) = n;
+      uint16_t a = mesh->FIndices[3 * f], b = mesh->FIndices[3 * f + 1],
+               c = mesh->FIndices[3 * f + 2];
+      T3DPoint n =
+          CalcNormalVector(At(mesh->FVertex, a), At(mesh->FVertex, b), At(mesh->FVertex, c));
+      normals[f] = n;
+      mesh->FNormalIndices[3 * f] = a;
+      mesh->FNormalIndices[3 * f + 1] = b;
+      mesh->FNormalIndices[3 * f + 2] = c;
+      At(mesh->FVNormal, a) = n;
+      At(mesh->FVNormal, b) = n;
+      At(mesh->FVNormal, c) = n;
     }
-  });
-  ForEachMesh(*this, [](TGL3DSMesh& mesh) {
-    if (mesh.FNumIndices > 0) mesh.CalcFaceNormals();
-  });
+  }
+  // Second pass: one normal per face.
+  for (size_t i = 0; i < meshes; ++i) {
+    TGL3DSMesh* mesh = FMesh[i];
+    if (mesh && mesh->FNumIndices > 0) mesh->FaceNormal = std::move(faceNormals[i]);
+  }
 }
 
 void TGL3DSMesh::CalculateSize() {
