@@ -210,18 +210,27 @@ class TMsaMeshReader {
 
 void TGLTall3DSMesh::LoadMSAFromFile(const std::string& FileName) {
   FType = MeshMSA;
-  {
-    TByteStream stream = OpenRead(FileName);
-    LoadMSAFromStream(stream);
-  }
-  if (FLoadSkeleton) {
-    FNumSkeletons = CheckedAdd<int32_t>(FNumSkeletons, 1);
-    FSkeleton.resize(static_cast<size_t>(FNumSkeletons), nullptr);
-    auto* skeleton = new TGLSkeleton(this);
-    FSkeleton.back() = skeleton;
+  TByteStream stream = OpenRead(FileName);
+  LoadMSAFromStream(stream);
+  if (!FLoadSkeleton) return;
+  FNumSkeletons = CheckedAdd<int32_t>(FNumSkeletons, 1);
+  FSkeleton.resize(static_cast<size_t>(FNumSkeletons), nullptr);
+  auto* skeleton = new TGLSkeleton(this);
+  FSkeleton.back() = skeleton;
+  // The skeleton reads the file the scene's name names. When that is the
+  // file just read (the way LoadFromFile comes here), it gets the bytes
+  // already in memory instead of reading the file a second time.
+  const std::string_view name = FName;
+  const bool sameFile =
+      FName == FileName && LowerAscii(name.substr(name.size() < 4 ? 0 : name.size() - 4)) == ".txt";
+  if (sameFile) {
+    skeleton->FName = FName;
+    stream.SetPosition(0);
+    skeleton->LoadMSAFromStream(stream);
+  } else {
     skeleton->LoadFromFile(FName);
-    InitSkin();
   }
+  InitSkin();
 }
 
 void TGLTall3DSMesh::LoadMSAFromStream(TByteStream& Stream) {

@@ -300,6 +300,20 @@ TEST(MsaFile, LoadsMeshesThenTheSkeletonThenSkins) {
     EXPECT_EQ(scene.FMesh[0]->FVertex[0], (T3DPoint{1, 2, 3}));
   }
   {
+    // The skeleton comes from the file the scene's name names, even when
+    // that is not the file whose meshes were read.
+    const std::string other = dir.Write(
+        "other.txt", kHead + Bones({Bone{"\"solo\"", "\"\"", "8 0 0 0 0 0 0", {}, {}}}) + kTail);
+    TGLTall3DSMesh scene;
+    scene.FName = other;
+    scene.LoadMSAFromFile(withBones);
+    ASSERT_EQ(scene.FSkeleton.size(), 1u);
+    ASSERT_EQ(scene.FSkeleton[0]->FBone.size(), 1u);
+    EXPECT_EQ(scene.FSkeleton[0]->FBone[0]->FName, "solo");
+    EXPECT_EQ(scene.FSkeleton[0]->FName, other);
+    EXPECT_EQ(scene.FNumMeshes, 1);
+  }
+  {
     TGLTall3DSMesh scene;
     EXPECT_THROW(scene.LoadFromFile(dir.Write("x", "") + "missing.txt"), FileOpenError);
     EXPECT_EQ(scene.FType, MeshMSA);
