@@ -7,6 +7,7 @@
 // Prints, after the table, assimp's time / ours for each size (goal on 50 MB:
 // at least 4).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -25,6 +26,13 @@
 #endif
 
 namespace {
+
+// Bytes the heap hands out at the moment: what a loaded scene holds, measured
+// around the load (the peak during it is about that plus the file's bytes).
+size_t HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
 
 constexpr int kLimbs = 5;
 constexpr int kJointsPerLimb = 6;
@@ -85,15 +93,19 @@ const std::string& File(int megabytes) {
 
 void BM_LoadBvh(benchmark::State& state) {
   const std::string& path = File(static_cast<int>(state.range(0)));
+  size_t held = 0;
   for (auto _ : state) {
+    const size_t before = HeapInUse();
     TGLTall3DSMesh scene;
     auto* skeleton = new TGLSkeleton(&scene);
     skeleton->LoadFromFile(path);
+    held = HeapInUse() - before;
     if (skeleton->FNumBones != kBones) state.SkipWithError("wrong bone count");
     benchmark::DoNotOptimize(skeleton->FBone.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(std::filesystem::file_size(path)) *
                           state.iterations());
+  state.counters["scene_MB"] = static_cast<double>(held) / (1 << 20);
 }
 BENCHMARK(BM_LoadBvh)->Arg(1)->Arg(50)->MinTime(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -10,6 +10,7 @@
 // Prints, after the table, load time / floor time for each size (goal: at
 // most 2).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,6 +25,13 @@
 #include "modellib/skeleton/skeleton.h"
 
 namespace {
+
+// Bytes the heap hands out at the moment: what a loaded scene holds, measured
+// around the load (the peak during it is about that plus the file's bytes).
+size_t HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
 
 constexpr int kVertices = 2048;
 constexpr int kTriangles = 4000;
@@ -120,15 +128,19 @@ void BM_ReadAndStrtof(benchmark::State& state) {
 
 void BM_LoadMsa(benchmark::State& state) {
   const std::string& path = File(static_cast<int>(state.range(0)));
+  size_t held = 0;
   for (auto _ : state) {
+    const size_t before = HeapInUse();
     TGLTall3DSMesh scene;
     scene.LoadFromFile(path);
+    held = HeapInUse() - before;
     if (scene.FSkeleton.size() != 1 || scene.FSkeleton[0]->FNumBones != kBones)
       state.SkipWithError("skeleton not loaded");
     benchmark::DoNotOptimize(scene.FMesh.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(std::filesystem::file_size(path)) *
                           state.iterations());
+  state.counters["scene_MB"] = static_cast<double>(held) / (1 << 20);
 }
 
 BENCHMARK(BM_ReadAndStrtof)
