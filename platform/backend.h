@@ -8,6 +8,7 @@
 // value when no display can be opened.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -34,6 +35,9 @@ void DestroyNativeWindow(internal::Window& window);
 void ShowNativeWindow(internal::Window& window, bool show, bool activate);
 void MinimizeNativeWindow(internal::Window& window);
 void SetNativeTitle(internal::Window& window);
+// Shapes the window (what shows and what takes input) to window.shape, or
+// makes it rectangular when there is none.
+void ApplyNativeShape(internal::Window& window);
 // Applies window.x/y/width/height.
 void ConfigureNativeWindow(internal::Window& window);
 // Cursor shown over the window (nullptr: the parent's) and window icon.
@@ -62,6 +66,10 @@ void FillRectangle(internal::Window& window, const RECT& rect, COLORREF color);
 void DrawLine(internal::Window& window, int x0, int y0, int x1, int y1, COLORREF color);
 // Draws Windows-1252 text with its top-left corner at (x, y).
 void DrawText(internal::Window& window, int x, int y, std::string_view text, COLORREF color);
+// Puts width x height pixels (0x00RRGGBB, rows from the top) at (x, y) of
+// the client area.
+void PutPixels(internal::Window& window, int x, int y, int width, int height,
+               const std::uint32_t* rgb);
 // Height of a line of text and width of a text in the backend's font.
 int TextHeight();
 int TextWidth(std::string_view text);

@@ -1,7 +1,10 @@
 // Device contexts, painting and the brush objects.
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "platform/backend.h"
+#include "platform/internal/pixels.h"
 
 namespace platform::internal {
 
@@ -60,8 +63,8 @@ HDC GetDC(HWND hwnd) {
 
 int ReleaseDC(HWND hwnd, HDC hdc) {
   DeviceContext* dc = FindDC(hdc);
-  if (!dc || dc->paint || dc->window != hwnd) return 0;
-  DeviceContexts().Remove(hdc);
+  if (!dc || dc->paint || dc->memory || dc->window != hwnd) return 0;
+  FreeDC(hdc);
   return 1;
 }
 
@@ -92,12 +95,13 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
 BOOL EndPaint(HWND, const PAINTSTRUCT* ps) {
   if (!ps) return FALSE;
   DeviceContext* dc = FindDC(ps->hdc);
-  if (dc && dc->paint) DeviceContexts().Remove(ps->hdc);
+  if (dc && dc->paint) FreeDC(ps->hdc);
   return TRUE;
 }
 
 HGDIOBJ GetStockObject(int index) {
   static std::array<HGDIOBJ, 6> brushes{};
+  if (index == DEFAULT_PALETTE) return StockPalette();
   if (index < WHITE_BRUSH || index > NULL_BRUSH) return 0;
   if (!brushes[static_cast<std::size_t>(index)]) {
     static constexpr BYTE kGrey[] = {255, 192, 128, 64, 0, 0};
@@ -126,8 +130,13 @@ HBRUSH CreateSolidBrush(COLORREF color) {
 
 BOOL DeleteObject(HGDIOBJ object) {
   GdiObject* o = FindGdiObject(object);
-  if (!o) return FALSE;
-  if (!o->stock) GdiObjects().Remove(object);
+  if (!o) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (o->stock) return TRUE;
+  if (o->selections > 0) return FALSE;
+  GdiObjects().Remove(object);
   return TRUE;
 }
 
@@ -138,10 +147,23 @@ DWORD GetObjectType(HGDIOBJ object) {
 }
 
 int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) {
+  DeviceContext* dc = FindDC(hdc);
   Window* w = WindowOfDC(hdc);
   COLORREF color;
-  if (!w || !rect) return 0;
+  if (!dc || (!w && !dc->memory) || !rect) return 0;
   if (!BrushColor(brush, &color)) return FindGdiObject(brush) ? 1 : 0;
-  backend::FillRectangle(*w, *rect, color);
+  if (w) {
+    backend::FillRectangle(*w, *rect, color);
+    return 1;
+  }
+  // A memory device context: fill its bitmap.
+  Bitmap* b = FindBitmap(dc->bitmap ? dc->bitmap : StockBitmap());
+  if (!b) return 0;
+  const int left = std::max<int>(rect->left, 0), right = std::min<int>(rect->right, b->width);
+  const int top = std::max<int>(rect->top, 0), bottom = std::min<int>(rect->bottom, b->height);
+  if (left >= right) return 1;
+  const std::uint32_t rgb = ((color & 0xFF) << 16) | (color & 0xFF00) | ((color >> 16) & 0xFF);
+  std::vector<std::uint32_t> row(static_cast<std::size_t>(right - left), rgb);
+  for (int y = top; y < bottom; ++y) WriteRow(*b, left, y, right - left, row.data());
   return 1;
 }

@@ -26,6 +26,10 @@ HandleTable<GLContext>& GLContexts() {
   static auto* table = new HandleTable<GLContext>;
   return *table;
 }
+HandleTable<GlobalBlock>& GlobalBlocks() {
+  static auto* table = new HandleTable<GlobalBlock>;
+  return *table;
+}
 
 Window* FindWindow(HWND hwnd) {
   return Windows().Get(hwnd, HandleKind::Window);
@@ -41,6 +45,15 @@ GLContext* FindGLContext(HGLRC handle) {
 }
 GdiObject* FindGdiObject(HGDIOBJ handle) {
   return GdiObjects().GetAny(handle);
+}
+Bitmap* FindBitmap(HBITMAP handle) {
+  return static_cast<Bitmap*>(GdiObjects().Get(handle, GdiKind(OBJ_BITMAP)));
+}
+Palette* FindPalette(HPALETTE handle) {
+  return static_cast<Palette*>(GdiObjects().Get(handle, GdiKind(OBJ_PAL)));
+}
+Region* FindRegion(HRGN handle) {
+  return static_cast<Region*>(GdiObjects().Get(handle, GdiKind(OBJ_REGION)));
 }
 
 Window* WindowOfDC(HDC hdc) {

@@ -22,6 +22,7 @@ using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 using LONG_PTR = std::intptr_t;
+using SIZE_T = std::size_t;
 
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
@@ -43,6 +44,7 @@ using HBRUSH = HANDLE;
 using HBITMAP = HANDLE;
 using HPALETTE = HANDLE;
 using HRGN = HANDLE;
+using HGLOBAL = HANDLE;  // a movable memory block (GlobalAlloc)
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 

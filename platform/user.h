@@ -260,6 +260,41 @@ LONG_PTR GetWindowLongPtrA(HWND hwnd, int index);
 LONG_PTR SetWindowLongPtrA(HWND hwnd, int index, LONG_PTR value);
 int GetWindowTextA(HWND hwnd, LPSTR buffer, int maxCount);
 
+// The window's rectangle in screen coordinates. Our windows have no frame of
+// their own (a window manager draws any frame outside the client area), so
+// this is the client area placed on the screen.
+BOOL GetWindowRect(HWND hwnd, RECT* rect);
+// Moves and sizes the window: x and y are relative to the parent's client
+// area for a child window, screen coordinates for a top-level one. With
+// `repaint` the window is invalidated (and erased).
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
+inline BOOL SetRect(RECT* rect, int left, int top, int right, int bottom) {
+  if (!rect) return FALSE;
+  *rect = RECT{left, top, right, bottom};
+  return TRUE;
+}
+
+// Window regions: the window shows, and takes mouse input, only inside its
+// region (client coordinates); clicks on the parts cut away reach whatever
+// lies below. SetWindowRgn takes the region over: the handle is no longer
+// valid for the caller afterwards (as on Win32, where it must not be used).
+// A region of 0 makes the window rectangular again. With `redraw` the window
+// is invalidated. Returns nonzero on success, 0 for an invalid window or
+// region.
+int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw);
+// Copies the window's region into `region`; returns its type, ERROR when the
+// window has none.
+int GetWindowRgn(HWND hwnd, HRGN region);
+
+// Window properties: values attached to a window under a name (ASCII
+// case-insensitive, or an atom through MAKEINTATOM). They go with the
+// window; whatever they refer to stays the owner's to free.
+BOOL SetPropA(HWND hwnd, LPCSTR name, HANDLE data);
+// The value, 0 when absent.
+HANDLE GetPropA(HWND hwnd, LPCSTR name);
+// Removes the property and returns its value, 0 when absent.
+HANDLE RemovePropA(HWND hwnd, LPCSTR name);
+
 // ---- Messages and the queue ------------------------------------------------
 inline constexpr UINT PM_NOREMOVE = 0x0000;
 inline constexpr UINT PM_REMOVE = 0x0001;
@@ -346,6 +381,25 @@ HCURSOR LoadCursorFromFileA(LPCSTR fileName);
 BOOL DestroyCursor(HCURSOR cursor);
 BOOL DestroyIcon(HICON icon);
 
+// ---- Images ---------------------------------------------------------------------
+inline constexpr UINT IMAGE_BITMAP = 0;
+inline constexpr UINT IMAGE_ICON = 1;
+inline constexpr UINT IMAGE_CURSOR = 2;
+inline constexpr UINT LR_DEFAULTCOLOR = 0x0000;
+inline constexpr UINT LR_LOADFROMFILE = 0x0010;
+inline constexpr UINT LR_CREATEDIBSECTION = 0x2000;
+
+// Loads a Windows bitmap file (IMAGE_BITMAP with LR_LOADFROMFILE; size 0 x 0,
+// no stretching): 1, 4, 8, 16, 24 or 32 bits per pixel, uncompressed, RLE8,
+// RLE4 or bit fields, rows bottom-up or top-down, with a core, info, V4 or
+// V5 header. With LR_CREATEDIBSECTION the result is a DIB section in the
+// file's bit depth, with the file's colour table (bitmaps of 8 bits or fewer)
+// and rows stored bottom-up; without it a 32-bit bitmap of the screen's
+// format. The name is a byte string used as the path. 0 for a missing,
+// unreadable or malformed file, a picture larger than 2^26 pixels or 32767
+// on a side, other image types, named resources or a nonzero size.
+HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT load);
+
 // ---- Message boxes -------------------------------------------------------------
 inline constexpr UINT MB_OK = 0x00000000;
 inline constexpr UINT MB_OKCANCEL = 0x00000001;
@@ -384,3 +438,32 @@ inline constexpr DWORD ERROR_TLW_WITH_WSCHILD = 1406;
 inline constexpr DWORD ERROR_CANNOT_FIND_WND_CLASS = 1407;
 inline constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
 inline constexpr DWORD ERROR_INVALID_HANDLE = 6;
+inline constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
+inline constexpr DWORD ERROR_NOT_LOCKED = 158;
+
+// Global memory blocks. Every block is movable: its handle is not its address
+// (as it is for a GMEM_FIXED block on Win32) and its bytes are reached through
+// GlobalLock, whose pointer holds until the matching GlobalUnlock.
+inline constexpr UINT GMEM_FIXED = 0x0000;
+inline constexpr UINT GMEM_MOVEABLE = 0x0002;
+inline constexpr UINT GMEM_ZEROINIT = 0x0040;
+inline constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
+inline constexpr UINT GPTR = GMEM_FIXED | GMEM_ZEROINIT;
+// Blocks hold up to 2^31 - 1 bytes, as in a 32-bit Win32 process.
+inline constexpr SIZE_T kMaxGlobalBlock = 0x7FFFFFFF;
+// 0 when the memory cannot be had (ERROR_NOT_ENOUGH_MEMORY).
+HGLOBAL GlobalAlloc(UINT flags, SIZE_T bytes);
+// Resizes the block, keeping its bytes (new ones zero with GMEM_ZEROINIT). A
+// locked block moves only when `flags` has GMEM_MOVEABLE, else the call
+// fails. Returns the block's handle, 0 on failure (the block is unchanged).
+HGLOBAL GlobalReAlloc(HGLOBAL block, SIZE_T bytes, UINT flags);
+// Increments the lock count and returns the block's bytes; null for an
+// invalid handle or a block of size 0.
+void* GlobalLock(HGLOBAL block);
+// Decrements the lock count: TRUE while the block stays locked; FALSE when it
+// is unlocked now (last error ERROR_SUCCESS) or was not locked
+// (ERROR_NOT_LOCKED) or the handle is invalid.
+BOOL GlobalUnlock(HGLOBAL block);
+// 0 on success, the handle itself for an invalid handle.
+HGLOBAL GlobalFree(HGLOBAL block);
+SIZE_T GlobalSize(HGLOBAL block);

@@ -79,7 +79,7 @@ void FreeTree(HWND hwnd) {
   DeviceContexts().ForEach([&](HDC h, const DeviceContext& dc) {
     if (dc.window == hwnd) dcs.push_back(h);
   });
-  for (HDC h : dcs) DeviceContexts().Remove(h);
+  for (HDC h : dcs) FreeDC(h);
   Windows().Remove(hwnd);
 }
 
@@ -314,6 +314,27 @@ BOOL ScreenToClient(HWND hwnd, POINT* pt) {
   if (!backend::ClientToScreen(*w, origin)) return FALSE;
   pt->x -= origin.x;
   pt->y -= origin.y;
+  return TRUE;
+}
+
+BOOL GetWindowRect(HWND hwnd, RECT* rect) {
+  Window* w = FindWindow(hwnd);
+  POINT origin{0, 0};
+  if (!w || !rect || !backend::ClientToScreen(*w, origin)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  *rect = RECT{origin.x, origin.y, origin.x + w->width, origin.y + w->height};
+  return TRUE;
+}
+
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
+  if (!FindWindow(hwnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  PlaceWindow(hwnd, x, y, width, height);
+  if (Window* w = FindWindow(hwnd); w && repaint) Invalidate(*w, nullptr, true);
   return TRUE;
 }
 

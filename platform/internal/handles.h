@@ -19,6 +19,7 @@ enum class HandleKind : std::uint32_t {
   DeviceContext = 2,
   GLContext = 3,
   Cursor = 4,
+  GlobalMemory = 5,
   Gdi = 16,  // + OBJ_* type
 };
 

@@ -3,9 +3,11 @@
 // changes the shared fields except through the functions of events.h.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi.h"
@@ -70,12 +72,23 @@ struct Window {
 
   int pixelFormat = 0;
   std::unique_ptr<ControlState> control;
+  // SetPropA values by name (atoms as "#<number>"), in the order set.
+  std::vector<std::pair<std::string, HANDLE>> properties;
+  // The window region (SetWindowRgn) as banded rectangles in client
+  // coordinates; absent for a rectangular window.
+  std::unique_ptr<std::vector<RECT>> shape;
   backend::NativeWindow* native = nullptr;
 };
 
 struct DeviceContext {
-  HWND window = 0;  // 0: the screen
+  HWND window = 0;  // 0: the screen, or no window for a memory device context
   bool paint = false;
+  bool memory = false;  // CreateCompatibleDC
+  // Selected objects; 0 means the stock default (the 1 x 1 monochrome bitmap,
+  // DEFAULT_PALETTE, WHITE_BRUSH).
+  HBITMAP bitmap = 0;
+  HPALETTE palette = 0;
+  HBRUSH brush = 0;
 };
 
 struct GdiObject {
@@ -83,6 +96,40 @@ struct GdiObject {
   virtual ~GdiObject() = default;
   DWORD type;
   bool stock = false;  // stock objects and system brushes are never deleted
+  int selections = 0;  // device contexts this object is selected into
+};
+
+// A bitmap's pixels: `height` rows of `stride` bytes (a multiple of 4), the
+// first stored row being the bottom one unless `topDown`.
+struct Bitmap : GdiObject {
+  Bitmap() : GdiObject(OBJ_BITMAP) {}
+  int width = 0;
+  int height = 0;
+  int bitsPixel = 1;  // 1, 4, 8, 16, 24 or 32
+  int stride = 0;
+  bool topDown = false;
+  bool dib = false;                      // a DIB section: the caller may hold its bits
+  DWORD compression = BI_RGB;            // BI_RGB or BI_BITFIELDS
+  DWORD masks[3] = {0, 0, 0};            // red, green, blue of 16 and 32 bpp pixels
+  std::vector<RGBQUAD> colors;           // colour table, bitmaps of 8 bpp or fewer
+  std::unique_ptr<std::uint8_t[]> bits;  // stride * height bytes, never moved
+};
+
+struct Palette : GdiObject {
+  Palette() : GdiObject(OBJ_PAL) {}
+  std::vector<PALETTEENTRY> entries;
+};
+
+struct Region : GdiObject {
+  Region() : GdiObject(OBJ_REGION) {}
+  std::vector<RECT> bands;  // see platform/internal/bands.h
+};
+
+// A GlobalAlloc block.
+struct GlobalBlock {
+  std::unique_ptr<std::uint8_t[]> bytes;
+  SIZE_T size = 0;
+  int locks = 0;
 };
 
 struct Brush : GdiObject {
@@ -119,12 +166,22 @@ HandleTable<DeviceContext>& DeviceContexts();
 HandleTable<GdiObject>& GdiObjects();
 HandleTable<Cursor>& Cursors();
 HandleTable<GLContext>& GLContexts();
+HandleTable<GlobalBlock>& GlobalBlocks();
 
 Window* FindWindow(HWND hwnd);
 DeviceContext* FindDC(HDC hdc);
 Cursor* FindCursor(HANDLE handle);
 GLContext* FindGLContext(HGLRC handle);
 GdiObject* FindGdiObject(HGDIOBJ handle);
+Bitmap* FindBitmap(HBITMAP handle);
+Palette* FindPalette(HPALETTE handle);
+Region* FindRegion(HRGN handle);
+
+// Frees a device context of any kind, releasing what is selected into it.
+void FreeDC(HDC hdc);
+// The stock objects a device context starts with.
+HBITMAP StockBitmap();
+HPALETTE StockPalette();
 
 // The window that a device context draws on, or nullptr (screen or stale).
 Window* WindowOfDC(HDC hdc);

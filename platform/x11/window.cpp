@@ -2,6 +2,7 @@
 // and cursors.
 #include <X11/Xcursor/Xcursor.h>
 #include <X11/cursorfont.h>
+#include <X11/extensions/shape.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -30,8 +31,11 @@ bool TopLevel(const internal::Window& w) {
 }
 
 long EventMask(const internal::Window& w) {
-  long mask =
-      ButtonPressMask | ButtonReleaseMask | PointerMotionMask | ExposureMask | StructureNotifyMask;
+  // OwnerGrabButton: while a button is held without capture, input still
+  // goes to the window under the pointer, as on Win32 (X would otherwise
+  // send all of it to the window the button went down on).
+  long mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | ExposureMask |
+              StructureNotifyMask | OwnerGrabButtonMask;
   if (TopLevel(w)) mask |= KeyPressMask | KeyReleaseMask | FocusChangeMask;
   return mask;
 }
@@ -261,6 +265,7 @@ bool Recreate(State& s, internal::Window& w, Visual* visual, int depth) {
   old.mapped = false;
   RegisterNative(s, w.handle, xw);
   ApplyCursor(s, old, old.cursor);
+  if (w.shape) ApplyNativeShape(w);
   if (wasMapped) {
     XMapWindow(s.display, xw);
     if (TopLevel(w)) {
@@ -434,6 +439,40 @@ void SetNativeTitle(internal::Window& w) {
     x11::SetTitleProperties(s, w, w.native->window);
     XFlush(s.display);
   }
+}
+
+void ApplyNativeShape(internal::Window& w) {
+  State& s = x11::Get();
+  if (!w.native || !s.display) return;
+  static const bool available = [&] {
+    int event = 0, error = 0;
+    return XShapeQueryExtension(s.display, &event, &error) != 0;
+  }();
+  if (!available) return;
+  const ::Window xw = w.native->window;
+  if (!w.shape) {
+    XShapeCombineMask(s.display, xw, ShapeBounding, 0, 0, None, ShapeSet);
+    XShapeCombineMask(s.display, xw, ShapeInput, 0, 0, None, ShapeSet);
+  } else {
+    // X rectangles are 16-bit; a window cannot be larger anyway.
+    const auto clamp = [](long v, long lo, long hi) { return std::min(std::max(v, lo), hi); };
+    std::vector<XRectangle> rects;
+    rects.reserve(w.shape->size());
+    for (const RECT& r : *w.shape) {
+      const long left = clamp(r.left, -32768, 32767), top = clamp(r.top, -32768, 32767);
+      const long right = clamp(r.right, left, left + 65535);
+      const long bottom = clamp(r.bottom, top, top + 65535);
+      if (right > left && bottom > top)
+        rects.push_back(XRectangle{static_cast<short>(left), static_cast<short>(top),
+                                   static_cast<unsigned short>(right - left),
+                                   static_cast<unsigned short>(bottom - top)});
+    }
+    // Bounding shape for what shows, input shape for where clicks land.
+    for (int kind : {ShapeBounding, ShapeInput})
+      XShapeCombineRectangles(s.display, xw, kind, 0, 0, rects.data(),
+                              static_cast<int>(rects.size()), ShapeSet, Unsorted);
+  }
+  XFlush(s.display);
 }
 
 void ConfigureNativeWindow(internal::Window& w) {

@@ -4,6 +4,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/shape.h>
 #include <fcntl.h>
 #include <png.h>
 #include <signal.h>
@@ -223,6 +224,29 @@ void MoveWindow(WindowId window, int x, int y) {
   Sync();
 }
 
+std::vector<WindowId> ChildWindows(WindowId window) {
+  std::vector<WindowId> out;
+  ::Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  if (!D() || !XQueryTree(D(), window, &root, &parent, &children, &count)) return out;
+  out.assign(children, children + count);
+  if (children) XFree(children);
+  return out;
+}
+
+std::vector<Rect> ShapeRectangles(WindowId window, bool input) {
+  std::vector<Rect> out;
+  int event = 0, error = 0;
+  if (!D() || !XShapeQueryExtension(D(), &event, &error)) return out;
+  int count = 0, ordering = 0;
+  XRectangle* rects =
+      XShapeGetRectangles(D(), window, input ? ShapeInput : ShapeBounding, &count, &ordering);
+  for (int i = 0; i < count; ++i)
+    out.push_back(Rect{rects[i].x, rects[i].y, rects[i].width, rects[i].height});
+  if (rects) XFree(rects);
+  return out;
+}
+
 void Focus(WindowId window) {
   XSetInputFocus(D(), window, RevertToPointerRoot, CurrentTime);
   Sync();
@@ -371,11 +395,12 @@ ChildResult WaitChild(int pid, int timeoutMs) {
 }
 
 bool AnswerBox(WindowId box, const std::string& keysym, int timeoutMs) {
-  return WaitFor([&] { return !Viewable(box); }, timeoutMs, [&] {
-    Focus(box);
-    KeyTap(keysym);
-    Pause(200);
-  });
+  return WaitFor([&] { return !Viewable(box); }, timeoutMs,
+                 [&] {
+                   Focus(box);
+                   KeyTap(keysym);
+                   Pause(200);
+                 });
 }
 
 ChildResult RunProgram(const std::vector<std::string>& argv, int timeoutMs) {
@@ -391,6 +416,24 @@ ChildResult RunProgram(const std::vector<std::string>& argv, int timeoutMs) {
   }
   setpgid(pid, pid);
   return WaitChild(static_cast<int>(pid), timeoutMs);
+}
+
+int StartProgram(const std::vector<std::string>& argv, const std::string& outputPath) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) _exit(126);
+    dup2(fd, 1);
+    dup2(fd, 2);
+    close(fd);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  return static_cast<int>(pid);
 }
 
 }  // namespace x11harness

@@ -65,6 +65,19 @@ void SendDeleteWindow(WindowId window);
 // screen).
 void MoveWindow(WindowId window, int x, int y);
 
+// The window's children, bottom-most first.
+std::vector<WindowId> ChildWindows(WindowId window);
+struct Rect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+// The rectangles of the window's shape (XShape): its bounding shape, or with
+// `input` its input shape, in window coordinates. A window that was never
+// shaped reports one rectangle covering it.
+std::vector<Rect> ShapeRectangles(WindowId window, bool input);
+
 // Gives the window the input focus (as a window manager would on a click).
 void Focus(WindowId window);
 // The window with the input focus (0 for none or PointerRoot).
@@ -118,5 +131,8 @@ ChildResult WaitChild(int pid, int timeoutMs);
 bool AnswerBox(WindowId box, const std::string& keysym, int timeoutMs = 10000);
 // Runs a program (argv[0] is the path) with a timeout.
 ChildResult RunProgram(const std::vector<std::string>& argv, int timeoutMs);
+// Starts a program with its standard output (and error) going to the file
+// `outputPath`; returns its process id for WaitChild, -1 on failure.
+int StartProgram(const std::vector<std::string>& argv, const std::string& outputPath);
 
 }  // namespace x11harness
