@@ -506,6 +506,12 @@ TEST(Reader3DS, LoadFromFileSetsTheTypeAndReportsOpenErrors) {
   }
   EXPECT_EQ(scene.FType, Mesh3DS);  // set before the open
 
+  // A folder cannot be read; an empty file holds nothing.
+  EXPECT_THROW(scene.Load3DSFromFile(dir.Path().string()), FileOpenError);
+  TGLTall3DSMesh empty;
+  EXPECT_NO_THROW(empty.Load3DSFromFile(dir.Write("empty.3ds", "")));
+  EXPECT_EQ(empty.FNumMeshes, 0);
+
   T3DSFileDesc file;
   file.Objects = {Triangle3DS()};
   TGLTall3DSMesh loaded;
