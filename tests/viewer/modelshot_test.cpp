@@ -70,6 +70,7 @@ class Modelshot : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(x11harness::Available());
     ASSERT_TRUE(std::filesystem::exists(kModelshot)) << kModelshot;
+    ASSERT_FALSE(ViewerSampleModel().empty()) << "cannot read viewer/cristallo1.3ds";
   }
 
   // Runs modelshot with these arguments; the picture goes to Out().

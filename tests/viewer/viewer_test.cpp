@@ -41,6 +41,7 @@ class Viewer : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(x11harness::Available());
     ASSERT_TRUE(std::filesystem::exists(ViewerProgram())) << ViewerProgram();
+    ASSERT_FALSE(ViewerSampleModel().empty()) << "cannot read viewer/cristallo1.3ds";
   }
 
   // Starts the viewer in the scratch folder and answers its question.
