@@ -12,6 +12,7 @@
 #include "modellib/readers/stream.h"
 #include "modellib/scene.h"
 #include "tests/bin/same_scene.h"
+#include "tests/support/chunk_writer.h"
 
 namespace {
 
@@ -33,19 +34,22 @@ bool NotBuiltYet(const ModelError& e) {
   return e.TypeName() == "NotImplemented";
 }
 
-using Loader = void (TGLTall3DSMesh::*)(const std::string&);
-
 // cornerNormals: whether the source keeps one normal per vertex, so every
-// corner's normal survives the format's per-vertex normal list.
-void RoundTripFolder(const std::string& folder, Loader load, bool cornerNormals) {
+// corner's normal survives the format's per-vertex normal list. Files are
+// loaded as the library loads them, through LoadFromFile, under a name with
+// the format's ending (the one corpus file without an ending included).
+void RoundTripFolder(const std::string& folder, const std::string& ending, bool cornerNormals) {
   const std::vector<fs::path> files = CorpusFiles(folder);
   if (files.empty()) GTEST_SKIP() << "no corpus files in " << folder;
+  TScratchDir dir;
   int converted = 0;
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.string());
+    const fs::path named = dir.Path() / (file.stem().string() + ending);
+    fs::copy_file(file, named, fs::copy_options::overwrite_existing);
     TGLTall3DSMesh source;
     try {
-      (source.*load)(file.string());
+      source.LoadFromFile(named.string());
     } catch (const ModelError& e) {
       if (NotBuiltYet(e)) GTEST_SKIP() << "the reader for " << folder << " is not built yet";
       // A file its own reader refuses has nothing to convert; that reader's
@@ -60,21 +64,31 @@ void RoundTripFolder(const std::string& folder, Loader load, bool cornerNormals)
     TByteStream stream(bytes);
     ASSERT_NO_THROW(read.LoadBinFromStream(stream));
     bintest::ExpectReadBackAsWritten(source, read, cornerNormals);
-    EXPECT_EQ(read.FMinimum, source.FMinimum);
-    EXPECT_EQ(read.FMaximum, source.FMaximum);
     EXPECT_EQ(read.FRenderOrder, source.FRenderOrder);
+    // Bounds and face normals are not stored but computed again from the
+    // vertices. They agree unless the source computed them before moving
+    // vertices bound to bones into bone space, which is what it stores.
+    if (source.FNumSkeletons == 0) {
+      EXPECT_EQ(read.FMinimum, source.FMinimum);
+      EXPECT_EQ(read.FMaximum, source.FMaximum);
+      for (int32_t i = 0; i < source.FNumMeshes; ++i) {
+        const size_t faces = static_cast<size_t>(source.FMesh[i]->FNumIndices / 3);
+        EXPECT_EQ(bintest::Bits(read.FMesh[i]->FaceNormal, faces),
+                  bintest::Bits(source.FMesh[i]->FaceNormal, faces))
+            << "mesh " << i;
+      }
+    }
     ++converted;
   }
   EXPECT_GT(converted, 0);
 }
 
 TEST(BinCorpus, ThreeDSFilesRoundTrip) {
-  // Includes the one file without an extension: it is read as 3DS directly.
-  RoundTripFolder("3ds", &TGLTall3DSMesh::Load3DSFromFile, true);
+  RoundTripFolder("3ds", ".3ds", true);
 }
 
 TEST(BinCorpus, MilkShapeFilesRoundTrip) {
-  RoundTripFolder("msa", &TGLTall3DSMesh::LoadMSAFromFile, false);
+  RoundTripFolder("msa", ".txt", false);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -23,6 +24,30 @@ struct TJsonValue {
   }
   const TJsonValue& operator[](size_t i) const { return Items.at(i); }
   bool operator==(const TJsonValue&) const = default;
+
+  // Compact JSON text, for failure messages.
+  std::string Dump() const {
+    switch (Kind) {
+      case Null:
+        return "null";
+      case String:
+        return "\"" + Text + "\"";
+      case Array: {
+        std::string s = "[";
+        for (const TJsonValue& v : Items) s += (s.size() > 1 ? "," : "") + v.Dump();
+        return s + "]";
+      }
+      case Object: {
+        std::string s = "{";
+        for (const auto& [k, v] : Members)
+          s += (s.size() > 1 ? ",\"" : "\"") + k + "\":" + v.Dump();
+        return s + "}";
+      }
+      default:
+        return Text;
+    }
+  }
+  friend void PrintTo(const TJsonValue& v, std::ostream* os) { *os << v.Dump(); }
 
   static TJsonValue Parse(std::string_view text) {
     size_t at = 0;

@@ -58,9 +58,6 @@ inline void ExpectReadBackAsWritten(const TGLTall3DSMesh& written, const TGLTall
       for (size_t k = 0; k < I; ++k)
         EXPECT_EQ(Bits({CornerNormal(r, k)}, 1), Bits({CornerNormal(w, k)}, 1)) << "corner " << k;
     }
-    if (w.FaceNormal.size() == I / 3) {
-      EXPECT_EQ(Bits(r.FaceNormal, I / 3), Bits(w.FaceNormal, I / 3));
-    }
   }
   for (int32_t j = 0; j < written.FNumMaterials; ++j) {
     SCOPED_TRACE("material " + std::to_string(j));
