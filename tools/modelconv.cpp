@@ -131,5 +131,10 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     return Failed(out, e);
   }
+  // Worth saying: the vertices written are those the skeleton moved into bone
+  // space, and nothing in the output says so.
+  if (scene.FNumSkeletons > 0)
+    std::fprintf(stderr, "%s: %s: note: the skeleton is not written (.bin holds meshes only)\n",
+                 kProgram, platform::Windows1252ToUtf8(in).c_str());
   return kExitConverted;
 }

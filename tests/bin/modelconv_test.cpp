@@ -247,6 +247,10 @@ void ConvertFolder(const std::string& folder, const std::string& ending, bool ve
     }
     ASSERT_EQ(run.Exit, 0) << run.Err;
     const TJsonValue source = Info(dir, in), bin = Info(dir, out);
+    EXPECT_EQ(run.Err, source["skeletons"].Items.empty()
+                           ? ""
+                           : "modelconv: " + in +
+                                 ": note: the skeleton is not written (.bin holds meshes only)\n");
     EXPECT_EQ(bin["format"].Text, "bin");
     ExpectSameModel(source, bin, vertexNormals);
     ++converted;
