@@ -172,6 +172,7 @@ class TBvhReader {
   explicit TBvhReader(TGLSkeleton& skeleton) : FSkeleton(skeleton) {}
 
   void Read(std::string_view text) {
+    FKeyBudget = text.size() + (uint64_t{1} << 20);
     TTextLines lines(text);
     std::string_view line;
     try {
@@ -295,6 +296,11 @@ class TBvhReader {
     const int32_t frame = ++FSkeleton.FCurrentFrame;
     const size_t f = static_cast<size_t>(frame - 1);
     const size_t keys = static_cast<size_t>(FSkeleton.FNumFrames);
+    // Every bone holds a key per declared frame. In a file whose bones each
+    // take a value per frame that is at most one key per two bytes; the
+    // margin leaves room for bones without channels, but not for enough of
+    // them to ask for memory out of all proportion to the file.
+    if (static_cast<uint64_t>(FMyBone) * keys > FKeyBudget) throw RangeError();
     FKeysFor = FSkeleton.FNumFrames;
     FFrameFields.Reset(line);
     int64_t k = 0;
@@ -370,7 +376,8 @@ class TBvhReader {
   std::vector<TBoneChannels> FChannels;  // parallel to the bones created
   TFieldViews FFields;
   TLineFields FFrameFields;
-  int32_t FKeysFor = -1;  // the frame count at the last frame line read
+  int32_t FKeysFor = -1;    // the frame count at the last frame line read
+  uint64_t FKeyBudget = 0;  // the most bones times keys per track the text allows
 };
 
 }  // namespace

@@ -299,6 +299,15 @@ TEST(BvhReader, DamagedFiles) {
        "List index (2) out of bounds", 8, 1},
       {"frame value not a number", head + "Frames: 1\n1 2 3e\n", "ConversionError",
        "\"3e\" is an invalid float", 7, 1},
+      {"bones without channels asking for keys out of proportion to the file",
+       [] {
+         std::string t = "ROOT A\n{\n";
+         for (int i = 0; i < 1200; ++i) t += "JOINT j\n{\n}\n";
+         t += "}\nFrames: 1000\n";
+         for (int i = 0; i < 1000; ++i) t += "x\n";
+         return t;
+       }(),
+       "RangeError", "Range check error", 3605, 1201},
       {"a line of blanks among the frames", head + "Frames: 2\n1 2 3\n \t \n1 2 3\n",
        "ListIndexError", "List index (0) out of bounds", 8, 1},
   };
