@@ -1,0 +1,95 @@
+// The buttons example run as a program on the test's X server: both buttons
+// shaped, one lit by the pointer, a click printed as WM_COMMAND, Escape
+// ending it with exit code 0. With CRISTALLO_SCREENSHOT_DIR set, the hovered
+// window is saved there as buttons.png.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "tests/controls/scratch.h"
+#include "tests/support/x11harness.h"
+
+#ifdef BUTTONS_PROGRAM
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(ButtonsExample, ShowsTwoShapedButtonsAndPrintsTheirClicks) {
+  ASSERT_TRUE(x11harness::Available());
+  x11harness::MoveTo(5, 5);
+  controls_test::ScratchDir dir;
+  const std::string output = dir.File("output.txt");
+  const int pid = x11harness::StartProgram({BUTTONS_PROGRAM}, output);
+  ASSERT_GT(pid, 0);
+  // The program says when its window and buttons are made (the window may
+  // be made anew for its pixel format before that).
+  ASSERT_TRUE(x11harness::WaitFor(
+      [&] { return ReadFile(output).find("Escape ends") != std::string::npos; }, 10000))
+      << ReadFile(output);
+  const x11harness::WindowId window = x11harness::FindWindowByTitle("buttons");
+  ASSERT_NE(window, 0u);
+  x11harness::Geometry g;
+  ASSERT_TRUE(x11harness::GetGeometry(window, &g));
+  auto pixel = [&](int x, int y) {
+    x11harness::Image image;
+    if (!x11harness::ReadWindowPixels(window, &image)) return 0xFFFFFFFFu;
+    return image.rgb[static_cast<std::size_t>(y * image.width + x)];
+  };
+  auto waitFor = [&](const std::function<bool()>& condition) {
+    return x11harness::WaitFor(condition, 5000);
+  };
+
+  // Both buttons are cut to their shapes: the disc at (60, 80), 96 across;
+  // the star at (230, 70), 110 across.
+  const auto children = x11harness::ChildWindows(window);
+  ASSERT_EQ(children.size(), 2u);
+  for (auto child : children) {
+    EXPECT_GT(x11harness::ShapeRectangles(child, false).size(), 10u);
+    EXPECT_GT(x11harness::ShapeRectangles(child, true).size(), 10u);
+  }
+  const int discX = 60 + 48, discY = 80 + 20;  // on the disc, off its highlight
+  // The GL picture is a plain clear colour (not black).
+  ASSERT_TRUE(waitFor([&] { return pixel(10, 10) != 0; }));
+  const std::uint32_t background = pixel(10, 10);
+  ASSERT_TRUE(waitFor([&] { return pixel(discX, discY) != background; }));
+  const std::uint32_t normal = pixel(discX, discY);
+  EXPECT_TRUE(waitFor([&] { return pixel(61, 81) == background; }));  // a cut-away corner
+  const std::uint32_t starNormal = pixel(230 + 55, 70 + 60);
+
+  x11harness::MoveTo(g.x + discX, g.y + discY);
+  ASSERT_TRUE(waitFor([&] { return pixel(discX, discY) != normal; }));
+  EXPECT_EQ(pixel(230 + 55, 70 + 60), starNormal);
+  if (const char* shots = std::getenv("CRISTALLO_SCREENSHOT_DIR")) {
+    x11harness::Image image;
+    ASSERT_TRUE(x11harness::ReadWindowPixels(window, &image));
+    EXPECT_TRUE(x11harness::SavePng(image, std::string(shots) + "/buttons.png"));
+  }
+
+  x11harness::ButtonDown(1);
+  x11harness::ButtonUp(1);
+  ASSERT_TRUE(waitFor([&] { return ReadFile(output).find("WM_COMMAND") != std::string::npos; }));
+  // A click on the disc's corner reaches the window, not the button.
+  x11harness::MoveTo(g.x + 61, g.y + 81);
+  x11harness::ButtonDown(1);
+  x11harness::ButtonUp(1);
+  x11harness::Focus(window);
+  x11harness::KeyTap("Escape");
+  const x11harness::ChildResult result = x11harness::WaitChild(pid, 10000);
+  EXPECT_TRUE(result.exited);
+  EXPECT_EQ(result.exitCode, 0);
+  const std::string printed = ReadFile(output);
+  EXPECT_NE(printed.find("WM_COMMAND hwnd="), std::string::npos) << printed;
+  EXPECT_NE(printed.find("wParam=101 lParam=0 (disc)"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("WM_COMMAND"), printed.rfind("WM_COMMAND")) << printed;  // one only
+}
+
+}  // namespace
+
+#endif
