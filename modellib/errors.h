@@ -21,14 +21,11 @@ class ModelError : public std::exception {
   std::optional<int64_t> Offset;  // byte offset from the start of binary input
   std::optional<int64_t> Line;    // 1-based line number of text input
 
-  ModelError& AtOffset(int64_t offset) {
-    Offset = offset;
-    return *this;
-  }
-  ModelError& AtLine(int64_t line) {
-    Line = line;
-    return *this;
-  }
+  // Record the location on a caught error before rethrowing it. They return
+  // nothing on purpose: `throw RangeError().AtOffset(n)` would throw a sliced
+  // ModelError that handlers for RangeError miss.
+  void AtOffset(int64_t offset) { Offset = offset; }
+  void AtLine(int64_t line) { Line = line; }
 
  private:
   std::string FTypeName;

@@ -20,11 +20,14 @@
 // read; the normal computation then raises "Range check error", which leaves
 // here carrying the byte offset of the offending index in the file.
 #include <fcntl.h>
-#include <sys/mman.h>
+#include <sys/types.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <new>
 #include <bit>
 #include <cstring>
 #include <iterator>
@@ -532,41 +535,48 @@ std::pair<std::vector<int64_t>, uint64_t> Walk(TGLTall3DSMesh& scene, const unsi
   return {std::move(walk.FaceDataOffset), end};
 }
 
-// A file's bytes, mapped read-only when it is a regular file (no zero-filled
-// buffer, no copy: the page cache is read in place), read in one go otherwise.
+// A file's bytes, read in one go into a buffer that is not zero-filled first
+// (most of a big load was the memory set-up). The file is read rather than
+// mapped: a mapped file that another program shortens during the load would
+// end the process with a bus error instead of a short read.
 class TFileBytes {
  public:
   explicit TFileBytes(const std::string& name) {
     int fd = name.find('\0') == name.npos ? open(name.c_str(), O_RDONLY | O_CLOEXEC) : -1;
     struct stat st;
     if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-      void* p = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ,
-                     MAP_PRIVATE | MAP_POPULATE, fd, 0);
-      if (p != MAP_FAILED) {
-        FMap = p;
-        FSize = static_cast<size_t>(st.st_size);
+      size_t want = static_cast<size_t>(st.st_size);
+      std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[want]);
+      size_t got = 0;
+      while (buffer && got < want) {
+        ssize_t n = read(fd, buffer.get() + got, want - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // an error or a file shortened meanwhile: keep what arrived
+        got += static_cast<size_t>(n);
+      }
+      if (buffer && got == want) {
+        FBuffer = std::move(buffer);
+        FSize = got;
       }
     }
     if (fd >= 0) close(fd);
-    if (!FMap) FStream = OpenRead(name);  // raises the open error
+    if (!FBuffer) FStream = OpenRead(name);  // raises the open error
   }
-  ~TFileBytes() { Release(); }
   TFileBytes(const TFileBytes&) = delete;
   TFileBytes& operator=(const TFileBytes&) = delete;
 
   const unsigned char* Data() const {
-    return FMap ? static_cast<const unsigned char*>(FMap)
-                : reinterpret_cast<const unsigned char*>(FStream.Bytes().data());
+    return FBuffer ? FBuffer.get()
+                   : reinterpret_cast<const unsigned char*>(FStream.Bytes().data());
   }
-  size_t Size() const { return FMap ? FSize : FStream.Bytes().size(); }
+  size_t Size() const { return FBuffer ? FSize : FStream.Bytes().size(); }
   void Release() {
-    if (FMap) munmap(FMap, FSize);
-    FMap = nullptr;
+    FBuffer.reset();
     FStream = TByteStream();
   }
 
  private:
-  void* FMap = nullptr;
+  std::unique_ptr<unsigned char[]> FBuffer;
   size_t FSize = 0;
   TByteStream FStream;
 };
