@@ -20,6 +20,7 @@
 #include "modellib/readers/stream.h"
 #include "modellib/readers/text.h"
 #include "modellib/scene.h"
+#include "modellib/skeleton/file_text.h"
 #include "modellib/skeleton/skeleton.h"
 #include "modellib/skeleton/text_scan.h"
 
@@ -206,12 +207,44 @@ class TMsaMeshReader {
   bool FMeshesRead = false;
 };
 
+// The mesh pass and the steps after it, on the whole text.
+void ReadMsaText(TGLTall3DSMesh& scene, std::string_view text) {
+  scene.FLoadSkeleton = false;
+  TMsaMeshReader reader(scene, text);
+  reader.Read();
+
+  // Material names of the meshes this file gave. Every index other than -1
+  // must name a material read from the file; the text "0" stays as it is.
+  const size_t meshes =
+      reader.MeshesRead()
+          ? std::min<size_t>(static_cast<size_t>(std::max(scene.FNumMeshes, 0)), scene.FMesh.size())
+          : 0;
+  for (size_t i = 0; i < meshes; ++i) {
+    TGL3DSMesh* mesh = scene.FMesh[i];
+    if (!mesh || mesh->FMatName.empty() || mesh->FMatName[0].empty()) continue;
+    const int32_t k = ParseInt(mesh->FMatName[0]);
+    if (k < 0 || k >= scene.FNumMaterials || !At(scene.FMaterial, k)) throw RangeError();
+    if (mesh->FMatName[0] != "0") mesh->FMatName[0] = scene.FMaterial[size_t(k)]->FName;
+  }
+  // The file carries vertex normals only; the renderer wants one per face.
+  for (size_t i = 0; i < meshes; ++i) {
+    if (scene.FMesh[i] && scene.FMesh[i]->FNumIndices > 0) scene.FMesh[i]->CalcFaceNormals();
+  }
+  scene.CalculateSize();
+  scene.CalculateRenderOrder();
+  const size_t materials = std::min<size_t>(static_cast<size_t>(std::max(scene.FNumMaterials, 0)),
+                                            scene.FMaterial.size());
+  for (size_t j = 0; j < materials; ++j) {
+    if (scene.FMaterial[j]) scene.FMaterial[j]->UpdateTexture();
+  }
+}
+
 }  // namespace
 
 void TGLTall3DSMesh::LoadMSAFromFile(const std::string& FileName) {
   FType = MeshMSA;
-  TByteStream stream = OpenRead(FileName);
-  LoadMSAFromStream(stream);
+  const TFileText file(FileName);
+  ReadMsaText(*this, file.Text());
   if (!FLoadSkeleton) return;
   FNumSkeletons = CheckedAdd<int32_t>(FNumSkeletons, 1);
   FSkeleton.resize(static_cast<size_t>(FNumSkeletons), nullptr);
@@ -225,8 +258,7 @@ void TGLTall3DSMesh::LoadMSAFromFile(const std::string& FileName) {
       FName == FileName && LowerAscii(name.substr(name.size() < 4 ? 0 : name.size() - 4)) == ".txt";
   if (sameFile) {
     skeleton->FName = FName;
-    stream.SetPosition(0);
-    skeleton->LoadMSAFromStream(stream);
+    skeleton->LoadMSAFromText(file.Text());
   } else {
     skeleton->LoadFromFile(FName);
   }
@@ -234,34 +266,7 @@ void TGLTall3DSMesh::LoadMSAFromFile(const std::string& FileName) {
 }
 
 void TGLTall3DSMesh::LoadMSAFromStream(TByteStream& Stream) {
-  FLoadSkeleton = false;
   const std::string_view text = Stream.Rest();
   Stream.Seek(Stream.Remaining());
-  TMsaMeshReader reader(*this, text);
-  reader.Read();
-
-  // Material names of the meshes this file gave. Every index other than -1
-  // must name a material read from the file; the text "0" stays as it is.
-  const size_t meshes =
-      reader.MeshesRead()
-          ? std::min<size_t>(static_cast<size_t>(std::max(FNumMeshes, 0)), FMesh.size())
-          : 0;
-  for (size_t i = 0; i < meshes; ++i) {
-    TGL3DSMesh* mesh = FMesh[i];
-    if (!mesh || mesh->FMatName.empty() || mesh->FMatName[0].empty()) continue;
-    const int32_t k = ParseInt(mesh->FMatName[0]);
-    if (k < 0 || k >= FNumMaterials || !At(FMaterial, k)) throw RangeError();
-    if (mesh->FMatName[0] != "0") mesh->FMatName[0] = FMaterial[size_t(k)]->FName;
-  }
-  // The file carries vertex normals only; the renderer wants one per face.
-  for (size_t i = 0; i < meshes; ++i) {
-    if (FMesh[i] && FMesh[i]->FNumIndices > 0) FMesh[i]->CalcFaceNormals();
-  }
-  CalculateSize();
-  CalculateRenderOrder();
-  const size_t materials =
-      std::min<size_t>(static_cast<size_t>(std::max(FNumMaterials, 0)), FMaterial.size());
-  for (size_t j = 0; j < materials; ++j) {
-    if (FMaterial[j]) FMaterial[j]->UpdateTexture();
-  }
+  ReadMsaText(*this, text);
 }

@@ -24,6 +24,7 @@
 #include "modellib/readers/stream.h"
 #include "modellib/readers/text.h"
 #include "modellib/scene.h"
+#include "modellib/skeleton/file_text.h"
 #include "modellib/skeleton/skeleton.h"
 #include "modellib/skeleton/text_scan.h"
 
@@ -349,7 +350,10 @@ class TBvhReader {
   // did not hold.
   static TKeyFrame& KeyAt(std::vector<TKeyFrame>& track, size_t f, size_t keys) {
     if (track.size() > keys) track.resize(keys);  // a smaller count declared since
-    if (track.capacity() < keys) track.reserve(keys);
+    if (track.capacity() < keys) {
+      track.reserve(keys);
+      PrefaultForWrite(track.data(), keys * sizeof(TKeyFrame));
+    }
     if (track.size() <= f) track.resize(f + 1);
     return track[f];
   }
@@ -382,13 +386,10 @@ class TBvhReader {
 
 }  // namespace
 
-void TGLSkeleton::LoadBVHFromStream(TByteStream& Stream) {
+void TGLSkeleton::LoadBVHFromText(std::string_view Text) {
   OwnerScene().FType = Mesh3DSBVH;
-  // The lines are read in place from the stream's bytes.
-  const std::string_view text = Stream.Rest();
-  Stream.Seek(Stream.Remaining());
   TBvhReader reader(*this);
-  reader.Read(text);
+  reader.Read(Text);
   FCurrentFrame = 0;
   InitBones();
 }

@@ -89,9 +89,7 @@ class TMsaSkeletonReader {
 
 }  // namespace
 
-void TGLSkeleton::LoadMSAFromStream(TByteStream& Stream) {
-  const std::string_view text = Stream.Rest();
-  Stream.Seek(Stream.Remaining());
-  TMsaSkeletonReader(*this, text).Read();
+void TGLSkeleton::LoadMSAFromText(std::string_view Text) {
+  TMsaSkeletonReader(*this, Text).Read();
   if (FNumBones > 0) InitBones();
 }

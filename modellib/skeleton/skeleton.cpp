@@ -7,6 +7,7 @@
 #include "modellib/readers/stream.h"
 #include "modellib/readers/text.h"
 #include "modellib/scene.h"
+#include "modellib/skeleton/file_text.h"
 
 namespace {
 
@@ -107,12 +108,24 @@ void TGLSkeleton::LoadFromFile(const std::string& FileName) {
 
 void TGLSkeleton::LoadBVHFromFile(const std::string& FileName) {
   OwnerScene().FType = Mesh3DSBVH;
-  TByteStream stream = OpenRead(FileName);
-  LoadBVHFromStream(stream);
+  const TFileText file(FileName);
+  LoadBVHFromText(file.Text());
 }
 
 void TGLSkeleton::LoadMSAFromFile(const std::string& FileName) {
   OwnerScene().FType = MeshMSA;
-  TByteStream stream = OpenRead(FileName);
-  LoadMSAFromStream(stream);
+  const TFileText file(FileName);
+  LoadMSAFromText(file.Text());
+}
+
+void TGLSkeleton::LoadBVHFromStream(TByteStream& Stream) {
+  const std::string_view text = Stream.Rest();
+  Stream.Seek(Stream.Remaining());
+  LoadBVHFromText(text);
+}
+
+void TGLSkeleton::LoadMSAFromStream(TByteStream& Stream) {
+  const std::string_view text = Stream.Rest();
+  Stream.Seek(Stream.Remaining());
+  LoadMSAFromText(text);
 }

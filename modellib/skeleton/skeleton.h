@@ -112,6 +112,9 @@ class TGLSkeleton : public TComponentBase {
   // Reads the frame, current-frame and bone sections of a MilkShape 3D ASCII
   // text from the stream's position to its end.
   void LoadMSAFromStream(TByteStream& Stream);
+  // The same two readers on bytes already in memory (a mapped file).
+  void LoadBVHFromText(std::string_view Text);
+  void LoadMSAFromText(std::string_view Text);
 
   // Init on every bone of FBone, index 0 first, with the same result as
   // calling each bone's Init in turn but one name lookup table for all.

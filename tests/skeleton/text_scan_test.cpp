@@ -3,15 +3,20 @@
 // and the same errors.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <bit>
+
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "modellib/errors.h"
 #include "modellib/readers/text.h"
+#include "modellib/skeleton/file_text.h"
 #include "modellib/skeleton/text_scan.h"
 
 namespace {
@@ -159,6 +164,30 @@ TEST(TextScan, DegreesToRadiansAsDegToRad) {
     const float x = angle(random);
     ASSERT_EQ(DegToRad32(x), static_cast<float>(DegToRad(x))) << x;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FileText, MapsOrReadsTheWholeFile) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("file_text_" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string full = (dir / "full.txt").string(), empty = (dir / "empty.txt").string();
+  std::ofstream(full, std::ios::binary) << std::string("a\0b\r\nc", 6);
+  std::ofstream(empty, std::ios::binary) << "";
+  EXPECT_EQ(TFileText(full).Text(), std::string_view("a\0b\r\nc", 6));
+  EXPECT_EQ(TFileText(empty).Text(), "");
+  for (const std::string& bad : {(dir / "missing.txt").string(), dir.string()}) {
+    try {
+      TFileText file(bad);
+      ADD_FAILURE() << bad << " opened";
+    } catch (const FileOpenError& e) {
+      EXPECT_EQ(e.Message(), "Unable to open file \"" + bad + "\"");
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
