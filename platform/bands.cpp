@@ -150,6 +150,41 @@ Bands CombineBands(const Bands& a, const Bands& b, SetOp op) {
   return out.Take();
 }
 
+void CombineBandsInPlace(Bands& a, const Bands& b, SetOp op) {
+  if (b.empty() || !Apply(op, true, false)) {
+    a = CombineBands(a, b, op);
+    return;
+  }
+  // Rectangles ending at or above b's top stay; bottoms never decrease along
+  // the list, and a band's rectangles share theirs, so this splits between
+  // bands.
+  const LONG top = b.front().top;
+  const auto split =
+      std::partition_point(a.begin(), a.end(), [top](const RECT& r) { return r.bottom <= top; });
+  const std::size_t kept = static_cast<std::size_t>(split - a.begin());
+  const Bands tail = CombineBands(Bands(split, a.end()), b, op);
+  a.resize(kept);
+  std::size_t from = 0;
+  if (kept > 0 && !tail.empty() && a.back().bottom == tail.front().top) {
+    // The last kept band and the first new one touch: merge them when they
+    // hold the same rectangles side by side.
+    std::size_t last = kept;
+    while (last > 0 && a[last - 1].top == a.back().top) --last;
+    std::size_t first = 0;
+    while (first < tail.size() && tail[first].top == tail.front().top) ++first;
+    const bool same =
+        kept - last == first && std::equal(a.begin() + static_cast<long>(last), a.end(),
+                                           tail.begin(), [](const RECT& p, const RECT& q) {
+                                             return p.left == q.left && p.right == q.right;
+                                           });
+    if (same) {
+      for (std::size_t i = last; i < kept; ++i) a[i].bottom = tail.front().bottom;
+      from = first;
+    }
+  }
+  a.insert(a.end(), tail.begin() + static_cast<long>(from), tail.end());
+}
+
 Bands BandsFromRects(std::span<const RECT> rects) {
   std::vector<RECT> live;
   live.reserve(rects.size());

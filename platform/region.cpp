@@ -82,7 +82,10 @@ int CombineRgn(HRGN dest, HRGN src1, HRGN src2, int mode) {
     default:
       return ERROR;
   }
-  d->bands = CombineBands(a->bands, b->bands, op);
+  if (d == a && d != b)
+    CombineBandsInPlace(d->bands, b->bands, op);
+  else
+    d->bands = CombineBands(a->bands, b->bands, op);
   return TypeOf(d->bands);
 }
 

@@ -23,6 +23,10 @@ Bands BandsFromRects(std::span<const RECT> rects);
 // a op b. Runs in time proportional to the bands of both; bands of one side
 // that lie above or below every band of the other are copied, not merged.
 Bands CombineBands(const Bands& a, const Bands& b, SetOp op);
+// a := a op b. The bands of `a` that lie wholly above every band of `b` are
+// left where they are, so adding rectangles below a large region (as a region
+// is built a batch of rows at a time) costs only the rows near them.
+void CombineBandsInPlace(Bands& a, const Bands& b, SetOp op);
 bool BandsContain(const Bands& bands, int x, int y);
 // The bounding box; all zero when empty.
 RECT BandsBox(const Bands& bands);

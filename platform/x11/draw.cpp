@@ -59,6 +59,9 @@ void PutPixels(internal::Window& w, int x, int y, int width, int height, const s
     XDestroyImage(image);
     return;
   }
+  // In a 32-bit visual the bits beyond the colour channels are alpha: opaque.
+  const unsigned long opaque =
+      n.depth == 32 ? 0xFFFFFFFFul & ~(image->red_mask | image->green_mask | image->blue_mask) : 0;
   const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
                       image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
                       image->blue_mask == 0xFF;
@@ -72,13 +75,13 @@ void PutPixels(internal::Window& w, int x, int y, int width, int height, const s
         out[4 * xx] = static_cast<char>(p & 0xFF);
         out[4 * xx + 1] = static_cast<char>((p >> 8) & 0xFF);
         out[4 * xx + 2] = static_cast<char>((p >> 16) & 0xFF);
-        out[4 * xx + 3] = 0;
+        out[4 * xx + 3] = static_cast<char>(opaque >> 24);
       }
     } else {
       for (int xx = 0; xx < width; ++xx) {
         const std::uint32_t p = in[xx];
         XPutPixel(image, xx, yy,
-                  Component(image->red_mask, (p >> 16) & 0xFF) |
+                  opaque | Component(image->red_mask, (p >> 16) & 0xFF) |
                       Component(image->green_mask, (p >> 8) & 0xFF) |
                       Component(image->blue_mask, p & 0xFF));
       }

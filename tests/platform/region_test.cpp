@@ -94,6 +94,43 @@ TEST(Regions, RectanglesBecomeOneBandedForm) {
   DeleteObject(flipped);
 }
 
+TEST(Regions, RegionsBuiltUpInPlaceKeepTheOneForm) {
+  // Each rectangle is added to the region with the region as destination,
+  // the way a region is built up batch by batch.
+  struct Case {
+    const char* name;
+    std::vector<RECT> added;
+    std::vector<RECT> bands;
+  };
+  const Case cases[] = {
+      {"equal rows one below the other",
+       {{0, 0, 5, 1}, {0, 1, 5, 2}, {0, 2, 5, 3}},
+       {{0, 0, 5, 3}}},
+      {"a row equal to the one above after a different one",
+       {{0, 0, 5, 1}, {0, 1, 3, 2}, {0, 2, 3, 3}},
+       {{0, 0, 5, 1}, {0, 1, 3, 3}}},
+      {"a new row completes the one above",
+       {{0, 0, 2, 1}, {0, 1, 5, 2}, {2, 0, 5, 1}},
+       {{0, 0, 5, 2}}},
+      {"two spans per row",
+       {{0, 0, 1, 1}, {3, 0, 4, 1}, {0, 1, 1, 2}, {3, 1, 4, 2}},
+       {{0, 0, 1, 2}, {3, 0, 4, 2}}},
+      {"below a gap", {{0, 0, 5, 1}, {0, 2, 5, 3}}, {{0, 0, 5, 1}, {0, 2, 5, 3}}},
+      {"above everything", {{0, 5, 5, 6}, {0, 4, 5, 5}}, {{0, 4, 5, 6}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const HRGN region = CreateRectRgn(0, 0, 0, 0);
+    for (const RECT& r : c.added) {
+      const HRGN part = CreateRectRgn(r.left, r.top, r.right, r.bottom);
+      CombineRgn(region, region, part, RGN_OR);
+      DeleteObject(part);
+    }
+    ExpectRects(region, c.bands);
+    DeleteObject(region);
+  }
+}
+
 TEST(Regions, RegionDataIsCheckedBeforeItIsRead) {
   const std::vector<RECT> rects = {{0, 0, 1, 1}, {2, 2, 3, 3}};
   const std::vector<char> good = Data(rects);
@@ -154,12 +191,14 @@ TEST(Regions, CombinationsMatchAPixelGrid) {
     return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
   };
   auto randomRects = [&] {
-    std::vector<RECT> rects(static_cast<std::size_t>(1 + next(6)));
+    // Short rectangles, many of them one row high, so that one side's bands
+    // often lie wholly above or below the other's.
+    std::vector<RECT> rects(static_cast<std::size_t>(1 + next(8)));
     for (RECT& r : rects) {
       r.left = next(20);
-      r.top = next(20);
+      r.top = next(24);
       r.right = r.left + 1 + next(8);
-      r.bottom = r.top + 1 + next(8);
+      r.bottom = r.top + 1 + next(3);
     }
     return rects;
   };
@@ -185,20 +224,18 @@ TEST(Regions, CombinationsMatchAPixelGrid) {
       const HRGN expected = Make(runs);
       EXPECT_TRUE(EqualRgn(result, expected));
       ExpectRects(result, Rects(expected));
+      // The same with the first source as the destination (the form a
+      // region built up batch by batch takes).
+      const HRGN inPlace = CreateRectRgn(0, 0, 0, 0);
+      CombineRgn(inPlace, a, a, RGN_COPY);
+      EXPECT_EQ(CombineRgn(inPlace, inPlace, b, mode), type);
+      ExpectRects(inPlace, Rects(expected));
+      DeleteObject(inPlace);
       const std::size_t count = Rects(result).size();
       EXPECT_EQ(type, count == 0 ? NULLREGION : count == 1 ? SIMPLEREGION : COMPLEXREGION);
       DeleteObject(expected);
       DeleteObject(result);
     }
-    // A source may be the destination.
-    const HRGN copy = CreateRectRgn(0, 0, 0, 0);
-    CombineRgn(copy, a, a, RGN_COPY);
-    CombineRgn(copy, copy, b, RGN_OR);
-    const HRGN fresh = CreateRectRgn(0, 0, 0, 0);
-    CombineRgn(fresh, a, b, RGN_OR);
-    EXPECT_TRUE(EqualRgn(copy, fresh));
-    DeleteObject(copy);
-    DeleteObject(fresh);
     DeleteObject(a);
     DeleteObject(b);
   }
