@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <new>
 
 #include "modellib/readers/text.h"
 
@@ -13,23 +15,29 @@ TFileText::TFileText(const std::string& name) {
   const int fd = name.find('\0') == name.npos ? open(name.c_str(), O_RDONLY | O_CLOEXEC) : -1;
   struct stat st;
   if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-    void* p = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE | MAP_POPULATE,
-                   fd, 0);
-    if (p != MAP_FAILED) {
-      FMap = p;
-      FSize = static_cast<size_t>(st.st_size);
+    const size_t want = static_cast<size_t>(st.st_size);
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[want]);
+    if (buffer) PrefaultForWrite(buffer.get(), want);
+    size_t got = 0;
+    while (buffer && got < want) {
+      const ssize_t n = read(fd, buffer.get() + got, want - got);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;  // an error, or a file shortened meanwhile
+      got += static_cast<size_t>(n);
+    }
+    // Anything but the whole file goes the general way, which reads to the
+    // end, whatever it is then.
+    if (buffer && got == want) {
+      FBuffer = std::move(buffer);
+      FSize = got;
     }
   }
   if (fd >= 0) close(fd);
-  if (!FMap) FStream = OpenRead(name);  // raises the open error
-}
-
-TFileText::~TFileText() {
-  if (FMap) munmap(FMap, FSize);
+  if (!FBuffer) FStream = OpenRead(name);  // raises the open error
 }
 
 std::string_view TFileText::Text() const {
-  return FMap ? std::string_view(static_cast<const char*>(FMap), FSize) : FStream.Rest();
+  return FBuffer ? std::string_view(FBuffer.get(), FSize) : FStream.Rest();
 }
 
 void PrefaultForWrite(void* data, size_t bytes) {

@@ -2,26 +2,26 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "modellib/readers/stream.h"
 
-// A file's bytes: mapped read-only when it is a regular file (the page cache
-// is read in place, with no zero-filled buffer and no copy), read in one go
-// through OpenRead otherwise. Raises OpenRead's FileOpenError when the file
-// cannot be read.
+// A file's bytes, read in one go into a buffer that is not zero-filled first
+// (for a big file the memory set-up costs more than the parsing). The file is
+// read rather than mapped: a mapped file that another program shortens during
+// the load would end the process with a bus error. Files that are not regular
+// go through OpenRead; its FileOpenError is raised when the file cannot be
+// read.
 class TFileText {
  public:
   explicit TFileText(const std::string& name);
-  ~TFileText();
-  TFileText(const TFileText&) = delete;
-  TFileText& operator=(const TFileText&) = delete;
 
   std::string_view Text() const;
 
  private:
-  void* FMap = nullptr;
+  std::unique_ptr<char[]> FBuffer;
   size_t FSize = 0;
   TByteStream FStream;
 };
