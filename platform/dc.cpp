@@ -142,7 +142,7 @@ BOOL DeleteObject(HGDIOBJ object) {
 
 DWORD GetObjectType(HGDIOBJ object) {
   if (GdiObject* o = FindGdiObject(object)) return o->type;
-  if (FindDC(object)) return OBJ_DC;
+  if (DeviceContext* dc = FindDC(object)) return dc->memory ? OBJ_MEMDC : OBJ_DC;
   return 0;
 }
 

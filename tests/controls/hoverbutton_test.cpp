@@ -154,7 +154,7 @@ TEST_F(HoverButtonTest, TakesTheFaceSizeKeepsItsPlaceAndIsCutToTheFace) {
   EXPECT_EQ(self.top - parent.top, kAY);
   EXPECT_EQ(Mode(button), 1u);
   for (const char* face : {NormalBmp, HoverBmp, PressBmp})
-    EXPECT_EQ(GetObjectType(GetPropA(button, face)), OBJ_DC) << face;
+    EXPECT_EQ(GetObjectType(GetPropA(button, face)), OBJ_MEMDC) << face;
 
   // The hit-test region and the window's own are both the face's shape.
   const HRGN shape = BitmapToRegion(dir_.File("aN.BMP"), MakeColorRef(255, 0, 255), 1);

@@ -127,6 +127,7 @@ TEST(MemoryDCs, ABitmapLivesInOneDCAtATimeAndIsDeletedOnlyWhenFree) {
   const HDC other = CreateCompatibleDC(dc);
   ASSERT_NE(dc, 0u);
   ASSERT_NE(other, 0u);
+  EXPECT_EQ(GetObjectType(dc), OBJ_MEMDC);
   const HGDIOBJ stock = GetCurrentObject(dc, OBJ_BITMAP);
   BITMAP bm;
   ASSERT_TRUE(GetObjectA(stock, sizeof bm, &bm));
@@ -149,6 +150,7 @@ TEST(MemoryDCs, ABitmapLivesInOneDCAtATimeAndIsDeletedOnlyWhenFree) {
 
   // Window device contexts take no bitmap, and DeleteDC does not end them.
   const HDC screen = GetDC(0);
+  EXPECT_EQ(GetObjectType(screen), OBJ_DC);
   const HBITMAP second = Dib(Header(4, 4, 24));
   EXPECT_EQ(SelectObject(screen, second), 0u);
   EXPECT_FALSE(DeleteDC(screen));
