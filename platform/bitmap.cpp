@@ -146,7 +146,10 @@ std::uint8_t* RowOf(const Bitmap& b, int y) {
 
 void ReadRow(const Bitmap& b, int x, int y, int count, std::uint32_t* rgb) {
   const std::uint8_t* row = RowOf(b, y);
-  auto color = [&](unsigned index) { return index < b.colors.size() ? Quad(b.colors[index]) : 0u; };
+  std::uint32_t table[256] = {};  // black beyond the colour table
+  if (b.bitsPixel <= 8)
+    for (std::size_t i = 0; i < b.colors.size(); ++i) table[i] = Quad(b.colors[i]);
+  auto color = [&](unsigned index) { return table[index & 0xFF]; };
   switch (b.bitsPixel) {
     case 1:
       for (int i = 0; i < count; ++i) {
@@ -171,7 +174,11 @@ void ReadRow(const Bitmap& b, int x, int y, int count, std::uint32_t* rgb) {
   }
   const int bytes = b.bitsPixel / 8;
   if (bytes == 4 && b.masks[0] == 0xFF0000 && b.masks[1] == 0xFF00 && b.masks[2] == 0xFF) {
-    for (int i = 0; i < count; ++i) rgb[i] = Load(row + (x + i) * 4, 4) & 0xFFFFFF;
+    for (int i = 0; i < count; ++i) {
+      std::uint32_t pixel;
+      std::memcpy(&pixel, row + (x + i) * 4, 4);
+      rgb[i] = pixel & 0xFFFFFF;
+    }
     return;
   }
   const Channel r(b.masks[0]), g(b.masks[1]), bl(b.masks[2]);
@@ -212,6 +219,13 @@ void WriteRow(Bitmap& b, int x, int y, int count, const std::uint32_t* rgb) {
     return;
   }
   const int bytes = b.bitsPixel / 8;
+  if (bytes == 4 && b.masks[0] == 0xFF0000 && b.masks[1] == 0xFF00 && b.masks[2] == 0xFF) {
+    for (int i = 0; i < count; ++i) {
+      const std::uint32_t pixel = rgb[i] & 0xFFFFFF;
+      std::memcpy(row + (x + i) * 4, &pixel, 4);  // little-endian: blue first
+    }
+    return;
+  }
   const Channel r(b.masks[0]), g(b.masks[1]), bl(b.masks[2]);
   for (int i = 0; i < count; ++i) {
     const std::uint32_t c = rgb[i];

@@ -22,6 +22,13 @@ constexpr std::int64_t kMaxFileBytes = std::int64_t{1} << 29;
 
 constexpr std::size_t kFileHeader = 14;
 
+// RLE lets a few bytes claim a huge picture (skips and end-of-bitmap leave
+// pixels unwritten). Runs alone give at most 255 pixels per 2 bytes, so a
+// large picture with less than a byte per 256 pixels is refused as a
+// decompression bomb rather than decoded.
+constexpr std::int64_t kRleAnySize = std::int64_t{1} << 20;
+constexpr std::int64_t kRlePixelsPerByte = 256;
+
 std::uint32_t U16(std::span<const std::uint8_t> b, std::size_t at) {
   return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8);
 }
@@ -106,6 +113,10 @@ bool ReadLayout(std::span<const std::uint8_t> b, Layout& out) {
     const std::size_t declared = clrUsed == 0 ? full : std::min<std::size_t>(clrUsed, full);
     out.colors = std::min(declared, (offBits - tableAt) / entrySize);
   }
+  const std::int64_t pixels = static_cast<std::int64_t>(s.width) * s.height;
+  if ((compression == BI_RLE8 || compression == BI_RLE4) && pixels > kRleAnySize &&
+      pixels > kRlePixelsPerByte * static_cast<std::int64_t>(b.size() - offBits))
+    return false;
   if (compression == BI_RGB || compression == BI_BITFIELDS) {
     const std::int64_t stride = (static_cast<std::int64_t>(s.width) * s.bitsPixel + 31) / 32 * 4;
     if (static_cast<std::int64_t>(offBits) + stride * s.height >

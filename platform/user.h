@@ -397,7 +397,8 @@ inline constexpr UINT LR_CREATEDIBSECTION = 0x2000;
 // and rows stored bottom-up; without it a 32-bit bitmap of the screen's
 // format. The name is a byte string used as the path. 0 for a missing,
 // unreadable or malformed file, a picture larger than 2^26 pixels or 32767
-// on a side, other image types, named resources or a nonzero size.
+// on a side, an RLE picture larger than 2^20 pixels with less than a byte of
+// data per 256 pixels, other image types, named resources or a nonzero size.
 HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT load);
 
 // ---- Message boxes -------------------------------------------------------------

@@ -176,6 +176,26 @@ TEST(LoadBMPFromFile, EveryLoadGivesNewObjectsOwnedByTheCaller) {
   EXPECT_TRUE(DeleteObject(pal2));
 }
 
+TEST(LoadBMPFromFile, LargeRunLengthPicturesLoad) {
+  // 1.1 million pixels in runs of 255: some 12 bytes a row.
+  ScratchDir dir;
+  const Picture p = bmpwriter::Make(
+      1100, 1000, [](int x, int y) { return x < 1000 || y < 500 ? 1u : 2u; }, kTable);
+  const std::string path = dir.Write("big.bmp", bmpwriter::Encode(p, F(8, Compression::Rle8)));
+  HPALETTE pal = 0;
+  const HBITMAP bitmap = LoadBMPFromFile(path, pal);
+  ASSERT_NE(bitmap, 0u);
+  const HDC dc = CreateCompatibleDC(0);
+  const HGDIOBJ previous = SelectObject(dc, bitmap);
+  EXPECT_EQ(Rgb(GetPixel(dc, 0, 0)), kTable[1]);
+  EXPECT_EQ(Rgb(GetPixel(dc, 1099, 999)), kTable[2]);
+  EXPECT_EQ(Rgb(GetPixel(dc, 1099, 499)), kTable[1]);
+  SelectObject(dc, previous);
+  DeleteDC(dc);
+  DeleteObject(bitmap);
+  DeleteObject(pal);
+}
+
 TEST(LoadBMPFromFile, ANameWithoutAPathIsLookedUpInTheWorkingDirectory) {
   ScratchDir dir;
   dir.Write("N.BMP", bmpwriter::Encode(ColourPicture(), F(24)));
@@ -239,6 +259,20 @@ TEST(LoadBMPFromFile, MissingAndMalformedFilesGiveZeroAndLeaveThePaletteAlone) {
                                 Set32(b, 22, 8192);
                               },
                               F(8, Compression::Rle8))},
+      // 2^21 pixels from the 11 x 5 picture's few bytes of RLE data.
+      {"RLE picture far larger than its data", Damaged(
+                                                   [](std::string& b) {
+                                                     Set32(b, 18, 2048);
+                                                     Set32(b, 22, 1024);
+                                                   },
+                                                   F(8, Compression::Rle8))},
+      // Found by the fuzzer: 61 million pixels from 700 bytes took minutes.
+      {"RLE4 claiming 14089 x 4345", Damaged(
+                                         [](std::string& b) {
+                                           Set32(b, 18, 14089);
+                                           Set32(b, 22, 4345);
+                                         },
+                                         F(4, Compression::Rle4))},
       {"overlapping bit fields",
        Damaged([](std::string& b) { Set32(b, 54, 0x0FE0); }, Masked(16, 0xF800, 0x07E0, 0x001F))},
       {"bit field with a hole",
