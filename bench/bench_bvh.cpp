@@ -4,8 +4,8 @@
 // six-channel root and three rotation channels per joint, values with five
 // decimals, one frame per line.
 //
-// Prints, after the table, assimp's time / ours for each size (goal on 50 MB:
-// at least 4).
+// Each size runs warm and cold (see ColdStart). Prints, after the table,
+// assimp's time / ours for each (goal on 50 MB: at least 4).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -29,6 +29,18 @@ namespace {
 
 // Bytes the heap hands out at the moment: what a loaded scene holds, measured
 // around the load (the peak during it is about that plus the file's bytes).
+// Each benchmark runs warm (the heap keeps the pages earlier iterations
+// touched: parsing and building only) and cold (the heap gives its free memory
+// back before every iteration, as in a fresh process: the load also pays for
+// every page it touches, on this kind of machine a good part of the time).
+// The second argument is 1 for cold.
+void ColdStart(benchmark::State& state) {
+  if (state.range(1) == 0) return;
+  state.PauseTiming();
+  malloc_trim(0);
+  state.ResumeTiming();
+}
+
 size_t HeapInUse() {
   const struct mallinfo2 info = mallinfo2();
   return info.uordblks + info.hblkhd;
@@ -95,6 +107,7 @@ void BM_LoadBvh(benchmark::State& state) {
   const std::string& path = File(static_cast<int>(state.range(0)));
   size_t held = 0;
   for (auto _ : state) {
+    ColdStart(state);
     const size_t before = HeapInUse();
     TGLTall3DSMesh scene;
     auto* skeleton = new TGLSkeleton(&scene);
@@ -107,12 +120,17 @@ void BM_LoadBvh(benchmark::State& state) {
                           state.iterations());
   state.counters["scene_MB"] = static_cast<double>(held) / (1 << 20);
 }
-BENCHMARK(BM_LoadBvh)->Arg(1)->Arg(50)->MinTime(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadBvh)
+    ->ArgsProduct({{1, 50}, {0, 1}})
+    ->MinTime(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 #ifdef HAVE_ASSIMP
 void BM_AssimpBvh(benchmark::State& state) {
   const std::string& path = File(static_cast<int>(state.range(0)));
   for (auto _ : state) {
+    ColdStart(state);
     Assimp::Importer importer;
     const aiScene* scene = importer.ReadFile(path, 0);
     if (!scene || scene->mNumAnimations != 1) state.SkipWithError(importer.GetErrorString());
@@ -121,7 +139,11 @@ void BM_AssimpBvh(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(std::filesystem::file_size(path)) *
                           state.iterations());
 }
-BENCHMARK(BM_AssimpBvh)->Arg(1)->Arg(50)->MinTime(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AssimpBvh)
+    ->ArgsProduct({{1, 50}, {0, 1}})
+    ->MinTime(4)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 #endif
 
 // Keeps each run's real and CPU time per iteration, by name up to the first
@@ -147,16 +169,23 @@ int main(int argc, char** argv) {
   char pattern[] = "/tmp/cristallo-bench-bvh-XXXXXX";
   if (!mkdtemp(pattern)) return 1;
   gDir = pattern;
+  // Fixed thresholds, so that what the heap keeps between iterations does not
+  // depend on which sizes ran before (glibc adapts them as blocks are freed).
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   benchmark::Initialize(&argc, argv);
   TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (int mb : {1, 50}) {
-    auto ours = reporter.Times.find("BM_LoadBvh/" + std::to_string(mb));
-    auto peer = reporter.Times.find("BM_AssimpBvh/" + std::to_string(mb));
-    if (ours != reporter.Times.end() && peer != reporter.Times.end())
-      std::printf("%3d MB: assimp / ours = %.2f real, %.2f CPU (goal on 50 MB: at least 4)\n", mb,
-                  peer->second.first / ours->second.first,
-                  peer->second.second / ours->second.second);
+    for (int cold : {0, 1}) {
+      const std::string args = "/" + std::to_string(mb) + "/" + std::to_string(cold);
+      auto ours = reporter.Times.find("BM_LoadBvh" + args);
+      auto peer = reporter.Times.find("BM_AssimpBvh" + args);
+      if (ours != reporter.Times.end() && peer != reporter.Times.end())
+        std::printf("%3d MB %s: assimp / ours = %.2f real, %.2f CPU (goal on 50 MB: at least 4)\n",
+                    mb, cold ? "cold" : "warm", peer->second.first / ours->second.first,
+                    peer->second.second / ours->second.second);
+    }
   }
   std::filesystem::remove_all(gDir);
   benchmark::Shutdown();

@@ -7,8 +7,8 @@
 // six-decimal coordinates, normals and triangles, four materials, and a
 // 20-bone skeleton with a few keys per bone; every vertex is bound to a bone.
 //
-// Prints, after the table, load time / floor time for each size (goal: at
-// most 2).
+// Each size runs warm and cold (see ColdStart). Prints, after the table, load
+// time / floor time for each (goal: at most 2).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -28,6 +28,18 @@ namespace {
 
 // Bytes the heap hands out at the moment: what a loaded scene holds, measured
 // around the load (the peak during it is about that plus the file's bytes).
+// Each benchmark runs warm (the heap keeps the pages earlier iterations
+// touched: parsing and building only) and cold (the heap gives its free memory
+// back before every iteration, as in a fresh process: the load also pays for
+// every page it touches, on this kind of machine a good part of the time).
+// The second argument is 1 for cold.
+void ColdStart(benchmark::State& state) {
+  if (state.range(1) == 0) return;
+  state.PauseTiming();
+  malloc_trim(0);
+  state.ResumeTiming();
+}
+
 size_t HeapInUse() {
   const struct mallinfo2 info = mallinfo2();
   return info.uordblks + info.hblkhd;
@@ -106,6 +118,7 @@ const std::string& File(int megabytes) {
 void BM_ReadAndStrtof(benchmark::State& state) {
   const std::string& path = File(static_cast<int>(state.range(0)));
   for (auto _ : state) {
+    ColdStart(state);
     TByteStream stream = OpenRead(path);
     const char* p = stream.Bytes().c_str();
     const char* end = p + stream.Bytes().size();
@@ -130,6 +143,7 @@ void BM_LoadMsa(benchmark::State& state) {
   const std::string& path = File(static_cast<int>(state.range(0)));
   size_t held = 0;
   for (auto _ : state) {
+    ColdStart(state);
     const size_t before = HeapInUse();
     TGLTall3DSMesh scene;
     scene.LoadFromFile(path);
@@ -144,12 +158,15 @@ void BM_LoadMsa(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ReadAndStrtof)
-    ->Arg(1)
-    ->Arg(50)
+    ->ArgsProduct({{1, 50}, {0, 1}})
     ->MinTime(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK(BM_LoadMsa)->Arg(1)->Arg(50)->MinTime(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadMsa)
+    ->ArgsProduct({{1, 50}, {0, 1}})
+    ->MinTime(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Keeps each run's real and CPU time per iteration, by name up to the first
 // option ("BM_LoadMsa/50"), so the ratios can be printed at the end.
@@ -174,16 +191,23 @@ int main(int argc, char** argv) {
   char pattern[] = "/tmp/cristallo-bench-msa-XXXXXX";
   if (!mkdtemp(pattern)) return 1;
   gDir = pattern;
+  // Fixed thresholds, so that what the heap keeps between iterations does not
+  // depend on which sizes ran before (glibc adapts them as blocks are freed).
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   benchmark::Initialize(&argc, argv);
   TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (int mb : {1, 50}) {
-    auto floor = reporter.Times.find("BM_ReadAndStrtof/" + std::to_string(mb));
-    auto load = reporter.Times.find("BM_LoadMsa/" + std::to_string(mb));
-    if (floor != reporter.Times.end() && load != reporter.Times.end())
-      std::printf("%3d MB: load / floor = %.2f real, %.2f CPU (goal: at most 2)\n", mb,
-                  load->second.first / floor->second.first,
-                  load->second.second / floor->second.second);
+    for (int cold : {0, 1}) {
+      const std::string args = "/" + std::to_string(mb) + "/" + std::to_string(cold);
+      auto floor = reporter.Times.find("BM_ReadAndStrtof" + args);
+      auto load = reporter.Times.find("BM_LoadMsa" + args);
+      if (floor != reporter.Times.end() && load != reporter.Times.end())
+        std::printf("%3d MB %s: load / floor = %.2f real, %.2f CPU (goal: at most 2)\n", mb,
+                    cold ? "cold" : "warm", load->second.first / floor->second.first,
+                    load->second.second / floor->second.second);
+    }
   }
   std::filesystem::remove_all(gDir);
   benchmark::Shutdown();
