@@ -2,6 +2,8 @@
 // selected where, block transfers between formats, palettes, and movable
 // memory blocks.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "platform/win32.h"
+#include "tests/support/bmp_writer.h"
 
 namespace {
 
@@ -336,6 +339,38 @@ TEST(GlobalMemory, LockCountsGrowthAndRelease) {
   EXPECT_EQ(GlobalLock(block), nullptr);
   EXPECT_EQ(GlobalAlloc(GMEM_MOVEABLE, ~SIZE_T{0} / 2), 0u);
   EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
+}
+
+TEST(LoadImage, ADeviceBitmapUnlessADibSectionIsAskedFor) {
+  char name[] = "/tmp/loadimage-XXXXXX";
+  const int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  bmpwriter::Format format;
+  format.bitsPerPixel = 4;
+  const bmpwriter::Picture picture =
+      bmpwriter::Make(3, 2, [](int x, int y) { return static_cast<std::uint32_t>(x + y); },
+                      {0x000000, 0xFF0000, 0x00FF00, 0x0000FF});
+  ASSERT_TRUE(bmpwriter::WriteFile(name, bmpwriter::Encode(picture, format)));
+  for (UINT load : {LR_LOADFROMFILE, LR_LOADFROMFILE | LR_CREATEDIBSECTION}) {
+    const auto bitmap = static_cast<HBITMAP>(LoadImageA(0, name, IMAGE_BITMAP, 0, 0, load));
+    ASSERT_NE(bitmap, 0u);
+    BITMAP bm;
+    ASSERT_EQ(GetObjectA(bitmap, sizeof bm, &bm), static_cast<int>(sizeof bm));
+    const bool dib = (load & LR_CREATEDIBSECTION) != 0;
+    EXPECT_EQ(bm.bmBitsPixel, dib ? 4 : 32);
+    EXPECT_EQ(bm.bmBits != nullptr, dib);
+    const HDC dc = CreateCompatibleDC(0);
+    SelectObject(dc, bitmap);
+    EXPECT_EQ(GetPixel(dc, 0, 0), MakeColorRef(0, 0, 0));
+    EXPECT_EQ(GetPixel(dc, 2, 0), MakeColorRef(0, 255, 0));
+    EXPECT_EQ(GetPixel(dc, 2, 1), MakeColorRef(0, 0, 255));
+    RGBQUAD table[16];
+    EXPECT_EQ(GetDIBColorTable(dc, 0, 16, table), dib ? 16u : 0u);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+  }
+  unlink(name);
 }
 
 TEST(LoadImage, OnlyBitmapFilesAtTheirOwnSize) {
