@@ -165,7 +165,7 @@ TEST(PostProcessing, BoundingBoxes) {
   EXPECT_EQ(m.FMaximum, (T3DPoint{2, 2, 2}));
 }
 
-// A scene for the render order: one mesh per entry of the spec string, whose
+// A scene for the render order: one mesh per entry of `meshes`, whose
 // faces carry the given material indices; material 0 is opaque (1.0),
 // 1 is transparent (0.5), 2 is 0.999 and 3 is exactly 1.0.
 std::unique_ptr<TGLTall3DSMesh> OrderScene(const std::vector<std::vector<uint16_t>>& meshes) {
