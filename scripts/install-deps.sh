@@ -10,16 +10,27 @@ PACKAGES=(
   libx11-dev libxext-dev libxcursor-dev
   # GL: GLX, GLU, Mesa's software renderer where there is no GPU
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri
-  # message boxes and BMP decoding
-  libsdl2-dev
+  # message boxes and BMP decoding; the core fonts SDL's X11 dialog draws with
+  libsdl2-dev xfonts-base
+  # full screen on one monitor (RandR 1.5 monitors)
+  libxrandr-dev
   # PNG output
   libpng-dev
   # tests: GoogleTest, a real X server, real input events
   libgtest-dev xvfb xauth libxtst-dev
+  # desktop tests: a real window manager, two monitors on one virtual screen
+  openbox x11-xserver-utils
   # fuzzing
   clang libclang-rt-14-dev
   # benchmarks and their peers
   libbenchmark-dev libassimp-dev lib3ds-dev
+  # glTF export, and its checks: the Khronos validator (an npm package; this
+  # nodejs ships npm itself) and assimp's importer
+  libtinygltf-dev nlohmann-json3-dev nodejs
+  # exact, fast number conversion
+  libfast-float-dev
+  # Windows programs: the cross compiler, GoogleTest's sources, Wine to run the tests
+  g++-mingw-w64-x86-64 googletest wine64
 )
 
 missing=()
