@@ -13,6 +13,7 @@
 #include "modellib/scene.h"
 #include "tests/bin/same_scene.h"
 #include "tests/support/chunk_writer.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "modellib/scene.h"
 #include "tests/bin/bin_file.h"
 #include "tests/bin/same_scene.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -215,13 +216,8 @@ TEST(BinWriter, RefusesWhatTheFormatCannotHold) {
 
 class BinFiles : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/cristallo-bin-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    FDir = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(FDir); }
-  std::string FDir;
+  TScratchDir FScratch;
+  const std::string FDir = FScratch.Path().string();
 };
 
 TEST_F(BinFiles, SavesAndLoadsByName) {

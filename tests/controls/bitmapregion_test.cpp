@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "glwindow/controls/bitmapregion.h"
-#include "tests/controls/scratch.h"
+#include "tests/controls/regions.h"
+#include "tests/support/bmp_writer.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
 using bmpwriter::Compression;
 using bmpwriter::Format;
 using bmpwriter::Picture;
-using controls_test::ScratchDir;
 
 constexpr std::uint32_t kMagenta = 0xFF00FF;  // 0x00RRGGBB
 constexpr COLORREF kMagentaRef = MakeColorRef(255, 0, 255);
@@ -83,7 +84,7 @@ class BitmapToRegionTest : public ::testing::Test {
         << ::testing::PrintToString(controls_test::Rects(region));
     DeleteObject(expected);
   }
-  ScratchDir dir_;
+  TScratchDir dir_;
 };
 
 TEST_F(BitmapToRegionTest, OpaqueRunsOfEveryRowTopRowFirst) {

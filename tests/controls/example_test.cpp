@@ -9,7 +9,8 @@
 #include <iterator>
 #include <string>
 
-#include "tests/controls/scratch.h"
+#include "tests/support/run_program.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/x11harness.h"
 
 #ifdef BUTTONS_PROGRAM
@@ -24,9 +25,9 @@ std::string ReadFile(const std::string& path) {
 TEST(ButtonsExample, ShowsTwoShapedButtonsAndPrintsTheirClicks) {
   ASSERT_TRUE(x11harness::Available());
   x11harness::MoveTo(5, 5);
-  controls_test::ScratchDir dir;
+  TScratchDir dir;
   const std::string output = dir.File("output.txt");
-  const int pid = x11harness::StartProgram({BUTTONS_PROGRAM}, output);
+  const int pid = StartProgram(BUTTONS_PROGRAM, {}, output);
   ASSERT_GT(pid, 0);
   // The program says when its window and buttons are made (the window may
   // be made anew for its pixel format before that).

@@ -11,12 +11,12 @@
 
 #include "glwindow/controls/bitmapregion.h"
 #include "glwindow/controls/hoverbutton.h"
-#include "tests/controls/scratch.h"
+#include "tests/controls/regions.h"
+#include "tests/support/bmp_writer.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/x11harness.h"
 
 namespace {
-
-using controls_test::ScratchDir;
 
 constexpr int kLeft = 100, kTop = 100;  // the parent's client area on the screen
 constexpr int kParentWidth = 300, kParentHeight = 200;
@@ -130,7 +130,7 @@ class HoverButtonTest : public ::testing::Test {
   }
   static void MoveTo(int x, int y) { x11harness::MoveTo(kLeft + x, kTop + y); }
 
-  ScratchDir dir_;
+  TScratchDir dir_;
   HWND parent_ = 0;
   x11harness::WindowId native_ = 0;
 };

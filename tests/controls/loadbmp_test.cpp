@@ -2,20 +2,22 @@
 // pixels and depth, the palette made from the colour table, and refusals.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "glwindow/controls/loadbmp.h"
-#include "tests/controls/scratch.h"
+#include "tests/support/bmp_writer.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
 using bmpwriter::Compression;
 using bmpwriter::Format;
 using bmpwriter::Picture;
-using controls_test::ScratchDir;
 
 // Eight distinct colours, magenta among them.
 const std::vector<std::uint32_t> kTable = {0x000000, 0xFF00FF, 0x1020F0, 0xFFFFFF,
@@ -104,7 +106,7 @@ std::uint32_t Rgb(COLORREF c) {
 }
 
 TEST(LoadBMPFromFile, LoadsEveryLayoutWithItsPixelsDepthAndPalette) {
-  ScratchDir dir;
+  TScratchDir dir;
   const HDC screen = GetDC(0);
   const HPALETTE halftone = CreateHalftonePalette(screen);
   ReleaseDC(0, screen);
@@ -157,7 +159,7 @@ TEST(LoadBMPFromFile, LoadsEveryLayoutWithItsPixelsDepthAndPalette) {
 }
 
 TEST(LoadBMPFromFile, EveryLoadGivesNewObjectsOwnedByTheCaller) {
-  ScratchDir dir;
+  TScratchDir dir;
   const std::string path = dir.Write("face.bmp", bmpwriter::Encode(IndexedPicture(8), F(8)));
   HPALETTE pal1 = 0, pal2 = 0;
   const HBITMAP first = LoadBMPFromFile(path, pal1);
@@ -178,7 +180,7 @@ TEST(LoadBMPFromFile, EveryLoadGivesNewObjectsOwnedByTheCaller) {
 
 TEST(LoadBMPFromFile, LargeRunLengthPicturesLoad) {
   // 1.1 million pixels in runs of 255: some 12 bytes a row.
-  ScratchDir dir;
+  TScratchDir dir;
   const Picture p = bmpwriter::Make(
       1100, 1000, [](int x, int y) { return x < 1000 || y < 500 ? 1u : 2u; }, kTable);
   const std::string path = dir.Write("big.bmp", bmpwriter::Encode(p, F(8, Compression::Rle8)));
@@ -197,7 +199,7 @@ TEST(LoadBMPFromFile, LargeRunLengthPicturesLoad) {
 }
 
 TEST(LoadBMPFromFile, ANameWithoutAPathIsLookedUpInTheWorkingDirectory) {
-  ScratchDir dir;
+  TScratchDir dir;
   dir.Write("N.BMP", bmpwriter::Encode(ColourPicture(), F(24)));
   char previous[4096];
   ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
@@ -226,7 +228,7 @@ void Set32(std::string& b, std::size_t at, std::uint32_t v) {
 }
 
 TEST(LoadBMPFromFile, MissingAndMalformedFilesGiveZeroAndLeaveThePaletteAlone) {
-  ScratchDir dir;
+  TScratchDir dir;
   struct Bad {
     const char* name;
     std::string bytes;
@@ -287,7 +289,7 @@ TEST(LoadBMPFromFile, MissingAndMalformedFilesGiveZeroAndLeaveThePaletteAlone) {
     EXPECT_EQ(LoadBMPFromFile(dir.Write("bad.bmp", c.bytes), pal), 0u);
     EXPECT_EQ(pal, untouched);
   }
-  for (const std::string& name : {dir.File("missing.bmp"), dir.Path(), std::string()}) {
+  for (const std::string& name : {dir.File("missing.bmp"), dir.Path().string(), std::string()}) {
     HPALETTE pal = untouched;
     EXPECT_EQ(LoadBMPFromFile(name, pal), 0u) << name;
     EXPECT_EQ(pal, untouched);

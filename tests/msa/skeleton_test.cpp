@@ -17,6 +17,7 @@
 #include "modellib/scene.h"
 #include "modellib/skeleton/skeleton.h"
 #include "tests/msa/msa_text.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -231,27 +232,9 @@ TEST(InitSkin, MovesBoundVerticesIntoBoneSpace) {
   }
 }
 
-// A folder of its own under the system's temporary directory.
-class TempDir {
- public:
-  TempDir() {
-    FPath = std::filesystem::temp_directory_path() / ("msa_test_" + std::to_string(getpid()));
-    std::filesystem::create_directories(FPath);
-  }
-  ~TempDir() { std::filesystem::remove_all(FPath); }
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    const std::string path = (FPath / name).string();
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-
- private:
-  std::filesystem::path FPath;
-};
-
 TEST(MsaFile, LoadsMeshesThenTheSkeletonThenSkins) {
   using namespace msa;
-  TempDir dir;
+  TScratchDir dir;
   Mesh bound;
   bound.Vertices = {"0 1 2 3 0 0 0", "0 2 2 3 0 0 1", "0 0 0 0 0 0 -1"};
   const Bone root{"\"root\"", "\"\"", "8 1 2 3 0 0 0", {}, {}};

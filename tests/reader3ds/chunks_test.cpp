@@ -11,6 +11,7 @@
 #include "modellib/readers/stream.h"
 #include "modellib/scene.h"
 #include "tests/support/chunk_writer.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 

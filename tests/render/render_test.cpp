@@ -16,6 +16,7 @@
 #include "modellib/scene.h"
 #include "platform/offscreen.h"
 #include "tests/render/gl_log.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -95,17 +96,12 @@ struct IgnoringMaterials {
 // A scratch file whose existence the wrapper tests.
 class ModelFile {
  public:
-  ModelFile()
-      : FPath(std::filesystem::temp_directory_path() /
-              ("render_test_" + std::to_string(::getpid()) + ".3ds")) {
-    std::ofstream(FPath) << "x";
-  }
-  ~ModelFile() { Remove(); }
-  std::string Path() const { return FPath.string(); }
+  std::string Path() const { return FPath; }
   void Remove() { std::filesystem::remove(FPath); }
 
  private:
-  std::filesystem::path FPath;
+  TScratchDir FScratch;
+  std::string FPath = FScratch.Write("model.3ds", "x");
 };
 
 class Render : public ::testing::Test {

@@ -9,6 +9,7 @@
 #include "modellib/errors.h"
 #include "modellib/scene.h"
 #include "tests/support/chunk_writer.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "modellib/readers/stream.h"
 #include "modellib/scene.h"
 #include "modellib/skeleton/skeleton.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -150,34 +151,13 @@ TEST(Skeleton, GetBoneByName) {
   EXPECT_EQ(skeleton->GetBoneByName("Hip"), nullptr);
 }
 
-// A folder of its own under the system's temporary directory.
-class TempDir {
- public:
-  TempDir() {
-    FPath = std::filesystem::temp_directory_path() /
-            ("skel_test_" + std::to_string(getpid()) + "_" + std::to_string(++FCounter));
-    std::filesystem::create_directories(FPath);
-  }
-  ~TempDir() { std::filesystem::remove_all(FPath); }
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    std::string path = (FPath / name).string();
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-  std::string Path(const std::string& name) const { return (FPath / name).string(); }
-
- private:
-  std::filesystem::path FPath;
-  static inline int FCounter = 0;
-};
-
 const char* kTwoBones =
     "HIERARCHY\nROOT Hips\n{\n OFFSET 1 2 3\n CHANNELS 3 Xrotation Yrotation Zrotation\n"
     " JOINT Spine\n {\n  OFFSET 0 5 0\n  CHANNELS 3 Xrotation Yrotation Zrotation\n }\n}\n"
     "MOTION\nFrames: 1\nFrame Time: 0.1\n0 0 0 0 0 0\n";
 
 TEST(Skeleton, LoadFromFileDispatchesOnTheEnding) {
-  TempDir dir;
+  TScratchDir dir;
   struct Case {
     std::string Name;
     int32_t Type;  // the scene's FType afterwards
@@ -200,10 +180,10 @@ TEST(Skeleton, LoadFromFileDispatchesOnTheEnding) {
 }
 
 TEST(Skeleton, MissingFileFailsAfterTheTypeIsSet) {
-  TempDir dir;
+  TScratchDir dir;
   TGLTall3DSMesh scene;
   auto* skeleton = new TGLSkeleton(&scene);
-  const std::string path = dir.Path("missing.bvh");
+  const std::string path = dir.File("missing.bvh");
   try {
     skeleton->LoadFromFile(path);
     FAIL() << "no error";
@@ -215,7 +195,7 @@ TEST(Skeleton, MissingFileFailsAfterTheTypeIsSet) {
 }
 
 TEST(Skeleton, LoadersNeedASceneAsOwner) {
-  TempDir dir;
+  TScratchDir dir;
   const std::string path = dir.Write("walk.bvh", kTwoBones);
   TGLSkeleton alone;
   TGLSkeleton* inBone = nullptr;

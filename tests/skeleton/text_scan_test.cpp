@@ -18,6 +18,7 @@
 #include "modellib/readers/text.h"
 #include "modellib/skeleton/file_text.h"
 #include "modellib/skeleton/text_scan.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -171,9 +172,8 @@ TEST(TextScan, DegreesToRadiansAsDegToRad) {
 namespace {
 
 TEST(FileText, MapsOrReadsTheWholeFile) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("file_text_" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
+  const TScratchDir scratch;
+  const std::filesystem::path& dir = scratch.Path();
   const std::string full = (dir / "full.txt").string(), empty = (dir / "empty.txt").string();
   std::ofstream(full, std::ios::binary) << std::string("a\0b\r\nc", 6);
   std::ofstream(empty, std::ios::binary) << "";
@@ -187,7 +187,6 @@ TEST(FileText, MapsOrReadsTheWholeFile) {
       EXPECT_EQ(e.Message(), "Unable to open file \"" + bad + "\"");
     }
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

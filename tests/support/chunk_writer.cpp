@@ -59,22 +59,3 @@ std::string Rich3DS() {
   w.Begin(EDIT_OBJECT).Name("Lamp").Begin(OBJ_LIGHT).Floats({1, 2, 3}).End().End();
   return bytes + w.Take();
 }
-
-TScratchDir::TScratchDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "cristallo-3ds-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder");
-  FPath = pattern;
-}
-
-TScratchDir::~TScratchDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(FPath, ignored);
-}
-
-std::string TScratchDir::Write(const std::string& name, const std::string& bytes) const {
-  std::filesystem::path p = FPath / name;
-  std::ofstream out(p, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + p.string());
-  return p.string();
-}

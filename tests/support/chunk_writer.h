@@ -1,8 +1,7 @@
 // What the 3DS tests share: the chunk writer and model descriptions (which the
-// tools use too), loading bytes into a fresh scene, and a scratch folder.
+// tools use too) and loading bytes into a fresh scene.
 #pragma once
 
-#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -33,19 +32,3 @@ T3DSObjectDesc Triangle3DS(const std::string& name = "Tri",
 // transparent and two-sided, one textured), a bump-mapped third, two objects
 // with groups, smoothing, mapping and matrix, keyframer pivots, then a light.
 std::string Rich3DS();
-
-// A fresh folder under the system's temporary folder, removed with the object.
-class TScratchDir {
- public:
-  TScratchDir();
-  ~TScratchDir();
-  TScratchDir(const TScratchDir&) = delete;
-  TScratchDir& operator=(const TScratchDir&) = delete;
-
-  const std::filesystem::path& Path() const { return FPath; }
-  // Writes bytes to a file of that name in the folder; returns its path.
-  std::string Write(const std::string& name, const std::string& bytes) const;
-
- private:
-  std::filesystem::path FPath;
-};

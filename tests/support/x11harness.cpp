@@ -403,37 +403,4 @@ bool AnswerBox(WindowId box, const std::string& keysym, int timeoutMs) {
                  });
 }
 
-ChildResult RunProgram(const std::vector<std::string>& argv, int timeoutMs) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setpgid(0, 0);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  setpgid(pid, pid);
-  return WaitChild(static_cast<int>(pid), timeoutMs);
-}
-
-int StartProgram(const std::vector<std::string>& argv, const std::string& outputPath) {
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  std::fflush(nullptr);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int fd = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) _exit(126);
-    dup2(fd, 1);
-    dup2(fd, 2);
-    close(fd);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  return static_cast<int>(pid);
-}
-
 }  // namespace x11harness

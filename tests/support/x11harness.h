@@ -121,7 +121,8 @@ struct ChildResult {
 // returns). Fork before the platform layer opened its display in this
 // process: the child must open its own connection.
 int StartChild(const std::function<void()>& body);
-// Waits for a child started by StartChild, killing it after `timeoutMs`.
+// Waits for a child started by StartChild (or a program started by
+// StartProgram, tests/support/run_program.h), killing it after `timeoutMs`.
 // The child leads its own process group and the whole group is killed, so a
 // helper process it started (a dialog) cannot outlive it.
 ChildResult WaitChild(int pid, int timeoutMs);
@@ -129,10 +130,5 @@ ChildResult WaitChild(int pid, int timeoutMs);
 // until it goes away, since a key sent before the dialog listens is lost.
 // Returns whether it went away within `timeoutMs`.
 bool AnswerBox(WindowId box, const std::string& keysym, int timeoutMs = 10000);
-// Runs a program (argv[0] is the path) with a timeout.
-ChildResult RunProgram(const std::vector<std::string>& argv, int timeoutMs);
-// Starts a program with its standard output (and error) going to the file
-// `outputPath`; returns its process id for WaitChild, -1 on failure.
-int StartProgram(const std::vector<std::string>& argv, const std::string& outputPath);
 
 }  // namespace x11harness

@@ -10,25 +10,18 @@
 
 #include "modellib/errors.h"
 #include "modellib/readers/text.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
 class TextFiles : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/cristallo-text-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    FDir = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(FDir); }
-
   std::string Write(const std::string& name, const std::string& bytes) {
-    const std::string path = FDir + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
+    return FScratch.Write(name, bytes);
   }
 
-  std::string FDir;
+  TScratchDir FScratch;
+  const std::string FDir = FScratch.Path().string();
 };
 
 TEST_F(TextFiles, FileExistsOnlyForFiles) {

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "modellib/scene.h"
-#include "tests/support/chunk_writer.h"
-#include "tests/tools/run_tool.h"
+#include "tests/support/run_program.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ std::filesystem::path Committed() {
 TEST(Cristallo, TheGeneratorWritesTheCommittedFile) {
   TScratchDir scratch;
   const std::string out = (scratch.Path() / "cristallo1.3ds").string();
-  TToolRun run = RunTool(MAKE_CRISTALLO_PATH, {out});
+  TProgramRun run = RunProgram(MAKE_CRISTALLO_PATH, {out});
   ASSERT_EQ(run.Exit, 0) << run.Err;
   const std::string committed = ReadFile(Committed());
   ASSERT_FALSE(committed.empty());

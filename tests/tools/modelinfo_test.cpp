@@ -13,8 +13,9 @@
 
 #include "modellib/readers/chunks_3ds.h"
 #include "tests/support/chunk_writer.h"
-#include "tests/tools/json_value.h"
-#include "tests/tools/run_tool.h"
+#include "tests/support/json_value.h"
+#include "tests/support/run_program.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -75,10 +76,10 @@ TEST(ModelInfo, LoadsEveryCorpusFileWithTheCountsTheFileHolds) {
     SCOPED_TRACE(path);
     ++files;
 
-    TToolRun run = RunTool(kModelInfo, {"--json", path});
+    TProgramRun run = RunProgram(kModelInfo, {"--json", path});
     ASSERT_EQ(run.Exit, 0) << run.Err;
-    TJson info = TJson::Parse(run.Out);
-    EXPECT_EQ(info["format"].String, "3ds");
+    const TJsonValue info = TJsonValue::Parse(run.Out);
+    EXPECT_EQ(info["format"].Text, "3ds");
     EXPECT_TRUE(info["error"].IsNull());
 
     std::vector<TObjectCounts> objects;
@@ -87,10 +88,10 @@ TEST(ModelInfo, LoadsEveryCorpusFileWithTheCountsTheFileHolds) {
     ASSERT_FALSE(objects.empty());
     ASSERT_EQ(info["meshes"].Size(), objects.size());
     for (size_t i = 0; i < objects.size(); ++i) {
-      const TJson& mesh = info["meshes"][i];
-      EXPECT_EQ(mesh["name"].String, objects[i].Name);
-      EXPECT_EQ(mesh["vertices"].Number, objects[i].Vertices) << objects[i].Name;
-      EXPECT_EQ(mesh["faces"].Number, objects[i].Faces) << objects[i].Name;
+      const TJsonValue& mesh = info["meshes"][i];
+      EXPECT_EQ(mesh["name"].Text, objects[i].Name);
+      EXPECT_EQ(mesh["vertices"].AsNumber(), objects[i].Vertices) << objects[i].Name;
+      EXPECT_EQ(mesh["faces"].AsNumber(), objects[i].Faces) << objects[i].Name;
     }
   }
   EXPECT_GE(files, 14);
@@ -125,7 +126,7 @@ TEST(ModelInfo, CommandLine) {
     std::string shown;
     for (const std::string& a : c.Args) shown += a + " ";
     SCOPED_TRACE(shown);
-    TToolRun run = RunTool(kModelInfo, c.Args);
+    TProgramRun run = RunProgram(kModelInfo, c.Args);
     EXPECT_EQ(run.Exit, c.Exit) << run.Err;
     EXPECT_NE(run.Out.find(c.Out), std::string::npos) << run.Out;
     EXPECT_NE(run.Err.find(c.Err), std::string::npos) << run.Err;
@@ -147,31 +148,31 @@ TEST(ModelInfo, JsonHoldsWhatTheSceneHolds) {
   file.Objects = {tri};
   const std::string path = scratch.Write("m.3ds", Write3DS(file));
 
-  TToolRun run = RunTool(kModelInfo, {"--json", "--full", path});
+  TProgramRun run = RunProgram(kModelInfo, {"--json", "--full", path});
   ASSERT_EQ(run.Exit, 0) << run.Err;
-  TJson info = TJson::Parse(run.Out);
-  EXPECT_EQ(info["file"].String, path);
-  EXPECT_EQ(info["type"].Number, 1);
-  EXPECT_EQ(info["num_materials"].Number, 1);
-  const TJson& m = info["materials"][0];
-  EXPECT_EQ(m["name"].String, "Caf\xC3\xA9 \xE2\x82\xAC");
-  EXPECT_EQ(m["transparency"].Number, 0.75);
-  EXPECT_EQ(m["texture"].String, "t.bmp");
-  EXPECT_EQ(m["bump_map"].String, "");
-  EXPECT_EQ(m["two_sided"].Bool, false);
+  const TJsonValue info = TJsonValue::Parse(run.Out);
+  EXPECT_EQ(info["file"].Text, path);
+  EXPECT_EQ(info["type"].AsNumber(), 1);
+  EXPECT_EQ(info["num_materials"].AsNumber(), 1);
+  const TJsonValue& m = info["materials"][0];
+  EXPECT_EQ(m["name"].Text, "Caf\xC3\xA9 \xE2\x82\xAC");
+  EXPECT_EQ(m["transparency"].AsNumber(), 0.75);
+  EXPECT_EQ(m["texture"].Text, "t.bmp");
+  EXPECT_EQ(m["bump_map"].Text, "");
+  EXPECT_EQ(m["two_sided"].Text, "false");
   EXPECT_EQ(m["diffuse"].Size(), 3u);
-  const TJson& mesh = info["meshes"][0];
-  EXPECT_EQ(mesh["name"].String, "N\xC3\xA4me");
-  EXPECT_EQ(mesh["materials"][0].String, "Nowhere");
-  EXPECT_EQ(mesh["mat_id"][0].Number, 65535);  // a name the scene does not hold
+  const TJsonValue& mesh = info["meshes"][0];
+  EXPECT_EQ(mesh["name"].Text, "N\xC3\xA4me");
+  EXPECT_EQ(mesh["materials"][0].Text, "Nowhere");
+  EXPECT_EQ(mesh["mat_id"][0].AsNumber(), 65535);  // a name the scene does not hold
   EXPECT_EQ(mesh["indices"].Size(), 3u);
   // File (0, 1, inf) is stored (0, inf, 1): not finite, printed as null.
   EXPECT_TRUE(mesh["vertex"][2][1].IsNull());
-  EXPECT_EQ(mesh["vertex"][2][2].Number, 1);
+  EXPECT_EQ(mesh["vertex"][2][2].AsNumber(), 1);
   EXPECT_EQ(mesh["vnormal"].Size(), 3u);
   EXPECT_EQ(mesh["face_normal"].Size(), 1u);
   EXPECT_EQ(mesh["mapping"].Size(), 3u);
-  EXPECT_EQ(info["render_order"][0].Number, 0);
+  EXPECT_EQ(info["render_order"][0].AsNumber(), 0);
   EXPECT_EQ(info["skeletons"].Size(), 0u);
   EXPECT_TRUE(info["error"].IsNull());
 }
@@ -186,16 +187,16 @@ TEST(ModelInfo, AFailedLoadShowsWhatWasBuiltAndTheError) {
   w.U16(7).U16(0).End();
   const std::string path = scratch.Write("bad.3ds", w.End().End().End().End().Take());
 
-  TToolRun json = RunTool(kModelInfo, {"--json", path});
+  TProgramRun json = RunProgram(kModelInfo, {"--json", path});
   EXPECT_EQ(json.Exit, 1);
-  TJson info = TJson::Parse(json.Out);
-  EXPECT_EQ(info["meshes"][0]["name"].String, "Bad");
-  EXPECT_EQ(info["error"]["type"].String, "RangeError");
-  EXPECT_EQ(info["error"]["message"].String, "Range check error");
-  EXPECT_EQ(info["error"]["offset"].Number, badAt);
+  const TJsonValue info = TJsonValue::Parse(json.Out);
+  EXPECT_EQ(info["meshes"][0]["name"].Text, "Bad");
+  EXPECT_EQ(info["error"]["type"].Text, "RangeError");
+  EXPECT_EQ(info["error"]["message"].Text, "Range check error");
+  EXPECT_EQ(info["error"]["offset"].AsNumber(), badAt);
   EXPECT_TRUE(info["error"]["line"].IsNull());
 
-  TToolRun text = RunTool(kModelInfo, {path});
+  TProgramRun text = RunProgram(kModelInfo, {path});
   EXPECT_EQ(text.Exit, 1);
   EXPECT_NE(text.Out.find("mesh 0 \"Bad\""), std::string::npos);
   EXPECT_EQ(text.Err, "modelinfo: " + path + ": RangeError: Range check error (at byte " +

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "tests/support/chunk_writer.h"
+#include "tests/support/run_program.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/viewer_session.h"
 #include "tests/viewer/sample_model.h"
 
@@ -74,10 +76,8 @@ class Modelshot : public ::testing::Test {
   }
 
   // Runs modelshot with these arguments; the picture goes to Out().
-  x11harness::ChildResult Run(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {kModelshot};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return x11harness::RunProgram(argv, 60000);
+  TProgramRun Run(const std::vector<std::string>& args) {
+    return RunProgram(kModelshot, args, 60000);
   }
   std::string Out(const std::string& name = "out.png") const {
     return (FFolder.Path() / name).string();
@@ -85,8 +85,8 @@ class Modelshot : public ::testing::Test {
   x11harness::Image Shot(const std::vector<std::string>& args, const std::string& name) {
     std::vector<std::string> all = {FModel, Out(name)};
     all.insert(all.end(), args.begin(), args.end());
-    const x11harness::ChildResult r = Run(all);
-    EXPECT_TRUE(r.exited && r.exitCode == 0) << "exit code " << r.exitCode;
+    const TProgramRun r = Run(all);
+    EXPECT_EQ(r.Exit, 0) << r.Err;
     x11harness::Image image;
     EXPECT_TRUE(ReadPng(Out(name), &image)) << name;
     // Kept for a person to look at when a test fails.
@@ -207,9 +207,9 @@ TEST_F(Modelshot, RefusesBadArgumentsAndReportsLoadErrors) {
   for (const Case& c : cases) {
     std::string what;
     for (const std::string& a : c.Args) what += a + " ";
-    const x11harness::ChildResult r = Run(c.Args);
-    EXPECT_TRUE(r.exited) << what;
-    EXPECT_EQ(r.exitCode, c.ExitCode) << what;
+    const TProgramRun r = Run(c.Args);
+    EXPECT_FALSE(r.TimedOut) << what;
+    EXPECT_EQ(r.Exit, c.ExitCode) << what << r.Err;
     // Nothing is written unless the run succeeds.
     EXPECT_FALSE(std::filesystem::exists(Out())) << what;
   }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/support/chunk_writer.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/viewer_session.h"
 #include "tests/viewer/sample_model.h"
 

@@ -1,45 +1,14 @@
-// What the control tests share: a scratch folder for bitmap files and region
-// comparison helpers.
+// What the control tests share for comparing regions: a region's rectangles,
+// a region made of rectangles, and RECTs that compare and print.
 #pragma once
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <string>
+#include <algorithm>
+#include <ostream>
 #include <vector>
 
 #include "platform/win32.h"
-#include "tests/support/bmp_writer.h"
 
 namespace controls_test {
-
-// A fresh folder under the system's temporary folder, removed with the object.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ctrl-XXXXXX").string();
-    if (mkdtemp(pattern.data())) path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::string& Path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-  // Writes the bytes as `name` and returns the full path.
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    const std::string path = File(name);
-    bmpwriter::WriteFile(path, bytes);
-    return path;
-  }
-
- private:
-  std::string path_;
-};
 
 // The region's rectangles in band order.
 inline std::vector<RECT> Rects(HRGN region) {
