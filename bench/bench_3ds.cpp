@@ -15,11 +15,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "bench/big_3ds.h"
+#include "bench/support/ratio_reporter.h"
 #include "modellib/scene.h"
 
 #ifdef HAVE_LIB3DS
@@ -127,20 +127,6 @@ void BM_Load(benchmark::State& state, TLoader loader, const TBigFile* file) {
   state.counters["meshes"] = static_cast<double>(meshes);
 }
 
-// Keeps each benchmark's real time per iteration for the ratio table.
-class TCollectingReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> RealTime;  // nanoseconds
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      if (!r.error_occurred && r.run_type == Run::RT_Iteration)
-        RealTime[r.run_name.function_name] =
-            r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1e9;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-};
-
 std::string BenchName(TLoader l, const TBigFile& f) {
   return std::string("Load3DS/") + Name(l) + "/" + f.Label;
 }
@@ -207,7 +193,7 @@ int main(int argc, char** argv) {
     }
   }
   benchmark::Initialize(&argc, argv);
-  TCollectingReporter reporter;
+  TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
   std::printf("\nTime per load, same run (ratio = peer time / our time):\n");
@@ -215,8 +201,8 @@ int main(int argc, char** argv) {
               "ratio");
   for (const TBigFile& f : gFiles) {
     auto time = [&](TLoader l) {
-      auto it = reporter.RealTime.find(BenchName(l, f));
-      return it == reporter.RealTime.end() ? -1.0 : it->second / 1e6;
+      const TRunTimes* run = reporter.Find(BenchName(l, f));
+      return run ? run->Real * 1e3 : -1.0;
     };
     const double ours = time(TLoader::Ours), lib3ds = time(TLoader::Lib3ds),
                  assimp = time(TLoader::Assimp);

@@ -8,15 +8,17 @@
 // reports the heap a loaded scene holds (the load's peak is about that plus
 // the file's bytes); BM_LoadBinFromMemory the decoding alone.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "bench/support/heap_probe.h"
+#include "bench/support/ratio_reporter.h"
+#include "bench/support/scratch_folder.h"
 #include "modellib/readers/text.h"
 #include "modellib/scene.h"
 
@@ -63,14 +65,14 @@ std::string WriteModel(const std::string& path, int64_t targetBytes) {
   return path;
 }
 
-std::string gDir;
+const TBenchScratch* gFolder = nullptr;
 std::map<int, std::string> gFiles;  // size in MB -> path
 
 const std::string& File(int megabytes) {
   auto& path = gFiles[megabytes];
   if (path.empty())
-    path =
-        WriteModel(gDir + "/model" + std::to_string(megabytes) + ".bin", int64_t{megabytes} << 20);
+    path = WriteModel(gFolder->File("model" + std::to_string(megabytes) + ".bin"),
+                      int64_t{megabytes} << 20);
   return path;
 }
 
@@ -89,10 +91,10 @@ void BM_LoadBin(benchmark::State& state) {
   const std::string& path = File(static_cast<int>(state.range(0)));
   size_t held = 0;
   for (auto _ : state) {
-    size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
+    const size_t before = HeapInUse();
     auto scene = std::make_unique<TGLTall3DSMesh>();
     scene->LoadBinFromFile(path);
-    held = mallinfo2().uordblks + mallinfo2().hblkhd - before;
+    held = HeapInUse() - before;
     benchmark::DoNotOptimize(scene->FMesh.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(std::filesystem::file_size(path)) *
@@ -121,39 +123,21 @@ BENCHMARK(BM_LoadBinFromMemory)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// Keeps each benchmark's time per iteration (the median when repeated) so the
-// ratios can be printed at the end.
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      if (run.run_type == Run::RT_Iteration ||
-          (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median"))
-        Times[run.run_name.str()] = run.GetAdjustedRealTime();
-    }
-  }
-  std::map<std::string, double> Times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  char pattern[] = "/tmp/cristallo-bench-bin-XXXXXX";
-  if (!mkdtemp(pattern)) return 1;
-  gDir = pattern;
+  const TBenchScratch folder("bench-bin");
+  gFolder = &folder;
+  FixHeapThresholds();
   benchmark::Initialize(&argc, argv);
   TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (int mb : {1, 20, 100}) {
-    auto read = reporter.Times.find("BM_ReadFile/" + std::to_string(mb) + "/real_time");
-    auto load = reporter.Times.find("BM_LoadBin/" + std::to_string(mb) + "/real_time");
-    if (read != reporter.Times.end() && load != reporter.Times.end())
-      std::printf("%3d MB: load / read = %.2f (goal: at most 2)\n", mb,
-                  load->second / read->second);
+    const std::string size = "/" + std::to_string(mb);
+    if (const std::optional<double> ratio =
+            reporter.RealRatio("BM_LoadBin" + size, "BM_ReadFile" + size))
+      std::printf("%3d MB: load / read = %.2f (goal: at most 2)\n", mb, *ratio);
   }
-  std::filesystem::remove_all(gDir);
   benchmark::Shutdown();
   return 0;
 }

@@ -7,16 +7,19 @@
 // Each size runs warm and cold (see ColdStart). Prints, after the table,
 // assimp's time / ours for each (goal on 50 MB: at least 4).
 #include <benchmark/benchmark.h>
-#include <malloc.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "bench/support/cold_start.h"
+#include "bench/support/heap_probe.h"
+#include "bench/support/ratio_reporter.h"
+#include "bench/support/scratch_folder.h"
 #include "modellib/scene.h"
 #include "modellib/skeleton/skeleton.h"
 
@@ -26,25 +29,6 @@
 #endif
 
 namespace {
-
-// Bytes the heap hands out at the moment: what a loaded scene holds, measured
-// around the load (the peak during it is about that plus the file's bytes).
-// Each benchmark runs warm (the heap keeps the pages earlier iterations
-// touched: parsing and building only) and cold (the heap gives its free memory
-// back before every iteration, as in a fresh process: the load also pays for
-// every page it touches, on this kind of machine a good part of the time).
-// The second argument is 1 for cold.
-void ColdStart(benchmark::State& state) {
-  if (state.range(1) == 0) return;
-  state.PauseTiming();
-  malloc_trim(0);
-  state.ResumeTiming();
-}
-
-size_t HeapInUse() {
-  const struct mallinfo2 info = mallinfo2();
-  return info.uordblks + info.hblkhd;
-}
 
 constexpr int kLimbs = 5;
 constexpr int kJointsPerLimb = 6;
@@ -92,13 +76,13 @@ std::string WriteMotion(const std::string& path, int64_t targetBytes) {
   return path;
 }
 
-std::string gDir;
+const TBenchScratch* gFolder = nullptr;
 std::map<int, std::string> gFiles;  // size in MB -> path
 
 const std::string& File(int megabytes) {
   auto& path = gFiles[megabytes];
   if (path.empty())
-    path = WriteMotion(gDir + "/motion" + std::to_string(megabytes) + ".bvh",
+    path = WriteMotion(gFolder->File("motion" + std::to_string(megabytes) + ".bvh"),
                        int64_t{megabytes} << 20);
   return path;
 }
@@ -146,48 +130,27 @@ BENCHMARK(BM_AssimpBvh)
     ->UseRealTime();
 #endif
 
-// Keeps each run's real and CPU time per iteration, by name up to the first
-// option ("BM_LoadBvh/50"), so the ratios can be printed at the end.
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      std::string name = run.benchmark_name();
-      const size_t option = name.find("/min_time");
-      if (option != name.npos) name.resize(option);
-      Times[name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
-    }
-  }
-  std::map<std::string, std::pair<double, double>> Times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  char pattern[] = "/tmp/cristallo-bench-bvh-XXXXXX";
-  if (!mkdtemp(pattern)) return 1;
-  gDir = pattern;
-  // Fixed thresholds, so that what the heap keeps between iterations does not
-  // depend on which sizes ran before (glibc adapts them as blocks are freed).
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  const TBenchScratch folder("bench-bvh");
+  gFolder = &folder;
+  FixHeapThresholds();
   benchmark::Initialize(&argc, argv);
   TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   for (int mb : {1, 50}) {
     for (int cold : {0, 1}) {
       const std::string args = "/" + std::to_string(mb) + "/" + std::to_string(cold);
-      auto ours = reporter.Times.find("BM_LoadBvh" + args);
-      auto peer = reporter.Times.find("BM_AssimpBvh" + args);
-      if (ours != reporter.Times.end() && peer != reporter.Times.end())
+      const std::optional<double> real =
+          reporter.RealRatio("BM_AssimpBvh" + args, "BM_LoadBvh" + args);
+      const std::optional<double> cpu =
+          reporter.CpuRatio("BM_AssimpBvh" + args, "BM_LoadBvh" + args);
+      if (real && cpu)
         std::printf("%3d MB %s: assimp / ours = %.2f real, %.2f CPU (goal on 50 MB: at least 4)\n",
-                    mb, cold ? "cold" : "warm", peer->second.first / ours->second.first,
-                    peer->second.second / ours->second.second);
+                    mb, cold ? "cold" : "warm", *real, *cpu);
     }
   }
-  std::filesystem::remove_all(gDir);
   benchmark::Shutdown();
   return 0;
 }

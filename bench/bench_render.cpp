@@ -15,8 +15,11 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "bench/support/ratio_reporter.h"
+#include "bench/support/scratch_folder.h"
 #include "glwindow/lights.h"
 #include "modellib/scene.h"
 #include "platform/offscreen.h"
@@ -31,6 +34,7 @@ constexpr int kMaterials = 4;
 std::unique_ptr<platform::OffscreenContext> gContext;
 std::unique_ptr<TGLTall3DSMesh> gScene;
 TGL3DSModel gModel;
+std::unique_ptr<TBenchScratch> gFolder;  // holds gFile, which the wrapper draws while it exists
 std::string gFile;
 
 // Grid patches tiling the view in clip space, wound clockwise (the faces a
@@ -95,11 +99,9 @@ bool SetUp() {
   glEnable(GL_NORMALIZE);
   SetGLLight(GL_LIGHT0, 0.0f, 0.0f, 1.0f, 0.0f);
   BuildScene();
-  char path[] = "/tmp/cristallo-bench-render-XXXXXX";
-  const int fd = mkstemp(path);
-  if (fd < 0) return false;
-  close(fd);
-  gFile = path;
+  gFolder = std::make_unique<TBenchScratch>("bench-render");
+  gFile = gFolder->File("model.3ds");
+  std::ofstream(gFile) << "x";
   gModel.Scene = gScene.get();
   gModel.FileName = gFile;
   return true;
@@ -198,44 +200,24 @@ BENCHMARK(BM_BareLoop)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(
 BENCHMARK(BM_PutModel3DS)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_PutModel3DSOverBareLoop)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
 
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.error_occurred) continue;
-      Times[run.benchmark_name()] = run.GetAdjustedRealTime();
-      auto ratio = run.counters.find("ratio");
-      if (ratio != run.counters.end()) Interleaved = ratio->second.value;
-    }
-  }
-  std::map<std::string, double> Times;
-  double Interleaved = 0;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto find = [&](const std::string& prefix) -> double {
-    for (const auto& [name, time] : reporter.Times)
-      if (name.rfind(prefix, 0) == 0) return time;
-    return 0;
-  };
-  const double bare = find("BM_BareLoop"), library = find("BM_PutModel3DS/");
-  if (bare > 0 && library > 0)
-    std::printf("PutModel3DS / bare loop, separate runs: %.3f\n", library / bare);
-  if (reporter.Interleaved > 0)
+  if (const std::optional<double> separate = reporter.RealRatio("BM_PutModel3DS", "BM_BareLoop"))
+    std::printf("PutModel3DS / bare loop, separate runs: %.3f\n", *separate);
+  const TRunTimes* interleaved = reporter.Find("BM_PutModel3DSOverBareLoop");
+  if (interleaved && interleaved->Counters.count("ratio") && interleaved->Counters.at("ratio") > 0)
     std::printf("PutModel3DS / bare loop, interleaved:   %.3f (goal: at most 1.15)\n",
-                reporter.Interleaved);
+                interleaved->Counters.at("ratio"));
   if (gScene)
     std::printf("scene: %zu triangles in %zu meshes\n", Triangles(), gScene->FMesh.size());
   gModel.Scene = nullptr;
   gScene.reset();
   gContext.reset();
-  if (!gFile.empty()) std::remove(gFile.c_str());
+  gFolder.reset();
   benchmark::Shutdown();
   return 0;
 }
