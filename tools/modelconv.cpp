@@ -14,11 +14,9 @@
 
 namespace {
 
-constexpr const char* kProgram = "modelconv";
+constexpr TToolName kTool{"modelconv", "modelconv IN OUT.bin"};
 
 constexpr int kExitConverted = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
 
 // The endings of the files modelconv converts: the mesh formats that
 // LoadModelFile reads (skeleton files load too, but hold no meshes).
@@ -65,23 +63,6 @@ void PrintHelp() {
       MeshEndings().c_str());
 }
 
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "%s: %s\nusage: modelconv IN OUT.bin (see --help)\n", kProgram,
-               message.c_str());
-  return kExitUsage;
-}
-
-int FileError(const std::string& file, const std::string& message) {
-  std::fprintf(stderr, "%s: %s: %s\n", kProgram, platform::Windows1252ToUtf8(file).c_str(),
-               message.c_str());
-  return kExitUsage;
-}
-
-int Failed(const std::string& file, const std::exception& error) {
-  std::fprintf(stderr, "%s\n", ErrorLine(kProgram, file, ReportOf(error)).c_str());
-  return kExitFailed;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -96,45 +77,45 @@ int main(int argc, char** argv) {
       } else if (arg == "--") {
         optionsEnded = true;
       } else {
-        return UsageError("unknown option " + arg);
+        return UsageError(kTool, "unknown option " + arg);
       }
     } else {
       files.push_back(arg);
     }
   }
   if (files.size() != 2)
-    return UsageError(files.size() < 2 ? "IN and OUT are needed" : "too many files");
+    return UsageError(kTool, files.size() < 2 ? "IN and OUT are needed" : "too many files");
   const std::string& in = files[0];
   const std::string& out = files[1];
 
   std::error_code ec;
   const auto status = std::filesystem::status(in, ec);
-  if (!std::filesystem::exists(status)) return FileError(in, "no such file");
-  if (std::filesystem::is_directory(status)) return FileError(in, "is a directory");
+  if (!std::filesystem::exists(status)) return FileError(kTool, in, "no such file");
+  if (std::filesystem::is_directory(status)) return FileError(kTool, in, "is a directory");
   const TModelFormat format = FormatOf(in);
   if (format == TModelFormat::Skeleton)
-    return FileError(in, "a skeleton file has no meshes to write");
+    return FileError(kTool, in, "a skeleton file has no meshes to write");
   if (!CanLoad(format))
-    return FileError(in, "no reader for this ending (read are " + MeshEndings() + ")");
+    return FileError(kTool, in, "no reader for this ending (read are " + MeshEndings() + ")");
   // Named otherwise, the result would not load by its name.
   if (FormatOf(out) != TModelFormat::MeshBin)
-    return FileError(out, "the output name must end in .bin");
+    return FileError(kTool, out, "the output name must end in .bin");
 
   TGLTall3DSMesh scene;
   try {
     LoadModelFile(scene, in);
   } catch (const std::exception& e) {
-    return Failed(in, e);
+    return ReportFailure(kTool, in, e);
   }
   try {
     scene.SaveBinToFile(out);
   } catch (const std::exception& e) {
-    return Failed(out, e);
+    return ReportFailure(kTool, out, e);
   }
   // Worth saying: the vertices written are those the skeleton moved into bone
   // space, and nothing in the output says so.
   if (scene.FNumSkeletons > 0)
     std::fprintf(stderr, "%s: %s: note: the skeleton is not written (.bin holds meshes only)\n",
-                 kProgram, platform::Windows1252ToUtf8(in).c_str());
+                 kTool.Program, platform::Windows1252ToUtf8(in).c_str());
   return kExitConverted;
 }

@@ -17,11 +17,9 @@
 
 namespace {
 
-constexpr const char* kProgram = "modelinfo";
+constexpr TToolName kTool{"modelinfo", "modelinfo [--json] [--full] FILE"};
 
 constexpr int kExitLoaded = 0;
-constexpr int kExitLoadFailed = 1;
-constexpr int kExitUsage = 2;
 
 void PrintHelp() {
   std::printf(
@@ -58,18 +56,6 @@ void PrintHelp() {
       ReadableEndings().c_str());
 }
 
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "%s: %s\nusage: modelinfo [--json] [--full] FILE (see --help)\n", kProgram,
-               message.c_str());
-  return kExitUsage;
-}
-
-int FileError(const std::string& file, const std::string& message) {
-  std::fprintf(stderr, "%s: %s: %s\n", kProgram, platform::Windows1252ToUtf8(file).c_str(),
-               message.c_str());
-  return kExitUsage;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -88,23 +74,23 @@ int main(int argc, char** argv) {
       } else if (arg == "--") {
         optionsEnded = true;
       } else {
-        return UsageError("unknown option " + arg);
+        return UsageError(kTool, "unknown option " + arg);
       }
     } else {
       files.push_back(arg);
     }
   }
-  if (files.empty()) return UsageError("no file given");
-  if (files.size() > 1) return UsageError("one file at a time");
+  if (files.empty()) return UsageError(kTool, "no file given");
+  if (files.size() > 1) return UsageError(kTool, "one file at a time");
   const std::string& file = files[0];
 
   std::error_code ec;
   const auto status = std::filesystem::status(file, ec);
-  if (!std::filesystem::exists(status)) return FileError(file, "no such file");
-  if (std::filesystem::is_directory(status)) return FileError(file, "is a directory");
+  if (!std::filesystem::exists(status)) return FileError(kTool, file, "no such file");
+  if (std::filesystem::is_directory(status)) return FileError(kTool, file, "is a directory");
   const TModelFormat format = FormatOf(file);
   if (!CanLoad(format))
-    return FileError(file, "no reader for this ending (read are " + ReadableEndings() + ")");
+    return FileError(kTool, file, "no reader for this ending (read are " + ReadableEndings() + ")");
 
   TGLTall3DSMesh scene;
   std::optional<TErrorReport> error;
@@ -132,8 +118,8 @@ int main(int argc, char** argv) {
   }
   std::fflush(stdout);
   if (error) {
-    std::fprintf(stderr, "%s\n", ErrorLine(kProgram, file, *error).c_str());
-    return kExitLoadFailed;
+    std::fprintf(stderr, "%s\n", ErrorLine(kTool.Program, file, *error).c_str());
+    return kExitFailed;
   }
   return kExitLoaded;
 }

@@ -21,18 +21,16 @@
 #include "glwindow/lights.h"
 #include "glwindow/view.h"
 #include "modellib/scene.h"
-#include "platform/codepage.h"
 #include "platform/offscreen.h"
 #include "tools/support/model_files.h"
 #include "tools/support/tool_errors.h"
 
 namespace {
 
-constexpr const char* kProgram = "modelshot";
+constexpr TToolName kTool{
+    "modelshot", "modelshot MODEL OUT.png [--size WxH] [--rotate X,Y] [--depth D] [--colours]"};
 
 constexpr int kExitWritten = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
 
 constexpr int kMaxSide = 8192;
 
@@ -81,20 +79,6 @@ void PrintHelp() {
       "the picture could not be drawn or written (nothing is written then); 2 for a\n"
       "usage error, a missing file or a name whose ending no reader takes.\n",
       ReadableEndings().c_str(), kMaxSide);
-}
-
-int UsageError(const std::string& message) {
-  std::fprintf(stderr,
-               "%s: %s\nusage: modelshot MODEL OUT.png [--size WxH] [--rotate X,Y] [--depth D] "
-               "[--colours] (see --help)\n",
-               kProgram, message.c_str());
-  return kExitUsage;
-}
-
-int FileError(const std::string& file, const std::string& message, int code) {
-  std::fprintf(stderr, "%s: %s: %s\n", kProgram, platform::Windows1252ToUtf8(file).c_str(),
-               message.c_str());
-  return code;
 }
 
 // A whole-text float in C notation ("1.5", "-30", "2e1"), whatever the
@@ -153,7 +137,7 @@ std::optional<int> ParseArguments(int argc, char** argv, Options* o) {
       value = arg.substr(equals + 1);
       arg.resize(equals);
     } else if (arg == "--size" || arg == "--rotate" || arg == "--depth") {
-      if (i + 1 >= argc) return UsageError(arg + " needs a value");
+      if (i + 1 >= argc) return UsageError(kTool, arg + " needs a value");
       value = argv[++i];
     }
     std::string a, b;
@@ -161,25 +145,26 @@ std::optional<int> ParseArguments(int argc, char** argv, Options* o) {
       std::optional<int> w, h;
       if (SplitPair(value, 'x', &a, &b)) w = ParseSide(a), h = ParseSide(b);
       if (!w || !h)
-        return UsageError("--size wants WxH, each side 1 to " + std::to_string(kMaxSide) +
-                          ", not \"" + value + "\"");
+        return UsageError(kTool, "--size wants WxH, each side 1 to " + std::to_string(kMaxSide) +
+                                     ", not \"" + value + "\"");
       o->Width = *w, o->Height = *h;
     } else if (arg == "--rotate") {
       std::optional<float> x, y;
       if (SplitPair(value, ',', &a, &b)) x = ParseFloat(a), y = ParseFloat(b);
-      if (!x || !y) return UsageError("--rotate wants X,Y in degrees, not \"" + value + "\"");
+      if (!x || !y)
+        return UsageError(kTool, "--rotate wants X,Y in degrees, not \"" + value + "\"");
       o->XRot = *x, o->YRot = *y;
     } else if (arg == "--depth") {
       const std::optional<float> d = ParseFloat(value);
-      if (!d) return UsageError("--depth wants a number, not \"" + value + "\"");
+      if (!d) return UsageError(kTool, "--depth wants a number, not \"" + value + "\"");
       o->Depth = *d;
     } else {
-      return UsageError("unknown option " + arg);
+      return UsageError(kTool, "unknown option " + arg);
     }
   }
   if (files.size() != 2)
-    return UsageError(files.size() < 2 ? "a model and an output file are needed"
-                                       : "one model and one output file at a time");
+    return UsageError(kTool, files.size() < 2 ? "a model and an output file are needed"
+                                              : "one model and one output file at a time");
   o->Model = files[0];
   o->Out = files[1];
   return std::nullopt;
@@ -245,12 +230,11 @@ int main(int argc, char** argv) {
 
   std::error_code ec;
   const auto status = std::filesystem::status(o.Model, ec);
-  if (!std::filesystem::exists(status)) return FileError(o.Model, "no such file", kExitUsage);
-  if (std::filesystem::is_directory(status))
-    return FileError(o.Model, "is a directory", kExitUsage);
+  if (!std::filesystem::exists(status)) return FileError(kTool, o.Model, "no such file");
+  if (std::filesystem::is_directory(status)) return FileError(kTool, o.Model, "is a directory");
   if (!CanLoad(FormatOf(o.Model)))
-    return FileError(o.Model, "no reader for this ending (read are " + ReadableEndings() + ")",
-                     kExitUsage);
+    return FileError(kTool, o.Model,
+                     "no reader for this ending (read are " + ReadableEndings() + ")", kExitUsage);
 
   // Loaded before any GL exists: loading needs none, and a bad file then
   // fails without a display.
@@ -259,16 +243,15 @@ int main(int argc, char** argv) {
   try {
     LoadModelFile(*scene, o.Model);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", ErrorLine(kProgram, o.Model, ReportOf(e)).c_str());
-    return kExitFailed;
+    return ReportFailure(kTool, o.Model, e);
   }
-  if (scene->FNumMeshes <= 0) return FileError(o.Model, "no meshes to draw", kExitFailed);
+  if (scene->FNumMeshes <= 0) return FileError(kTool, o.Model, "no meshes to draw", kExitFailed);
 
   std::string error;
   std::unique_ptr<platform::OffscreenContext> context =
       platform::CreateOffscreenContext(o.Width, o.Height, &error);
   if (!context) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
+    std::fprintf(stderr, "%s: %s\n", kTool.Program, error.c_str());
     return kExitFailed;
   }
   TGL3DSModel model;
@@ -282,11 +265,11 @@ int main(int argc, char** argv) {
   scene.reset();
   context.reset();
   if (pixels.empty()) {
-    std::fprintf(stderr, "%s: cannot read the drawn picture back\n", kProgram);
+    std::fprintf(stderr, "%s: cannot read the drawn picture back\n", kTool.Program);
     return kExitFailed;
   }
   if (!WritePng(o.Out, o.Width, o.Height, pixels))
-    return FileError(o.Out, std::string("cannot write the picture: ") + std::strerror(errno),
+    return FileError(kTool, o.Out, std::string("cannot write the picture: ") + std::strerror(errno),
                      kExitFailed);
   return kExitWritten;
 }

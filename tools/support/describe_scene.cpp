@@ -1,11 +1,9 @@
 #include "tools/support/describe_scene.h"
 
-#include <charconv>
-
 #include "modellib/scene.h"
 #include "modellib/skeleton/skeleton.h"
-#include "platform/codepage.h"
 #include "tools/support/describe_skeleton.h"
+#include "tools/support/describe_text.h"
 #include "tools/support/json_writer.h"
 
 namespace {
@@ -67,20 +65,6 @@ void WriteMaterialJson(TJsonWriter& json, const TGL3DSMaterial* m) {
   json.EndObject();
 }
 
-std::string Num(float v) {
-  char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  return ec == std::errc() ? std::string(buf, end) : std::string("?");
-}
-
-std::string Text(const T3DPoint& p) {
-  return "(" + Num(p.X) + ", " + Num(p.Y) + ", " + Num(p.Z) + ")";
-}
-
-std::string Quoted(const std::string& s) {
-  return "\"" + platform::Windows1252ToUtf8(s) + "\"";
-}
-
 }  // namespace
 
 void WriteSkeletonsJson(TJsonWriter& json, const TGLTall3DSMesh& scene, bool full) {
@@ -127,7 +111,7 @@ std::string SceneText(const TGLTall3DSMesh& scene, bool full) {
   line("meshes: " + std::to_string(scene.FNumMeshes) + " of " + std::to_string(scene.FMesh.size()) +
        " objects");
   line("materials: " + std::to_string(scene.FNumMaterials));
-  line("box: " + Text(scene.FMinimum) + " - " + Text(scene.FMaximum));
+  line("box: " + PointText(scene.FMinimum) + " - " + PointText(scene.FMaximum));
   std::string order = "render order:";
   for (int32_t i : scene.FRenderOrder) order += " " + std::to_string(i);
   line(order);
@@ -137,20 +121,22 @@ std::string SceneText(const TGLTall3DSMesh& scene, bool full) {
       line("mesh " + std::to_string(i) + ": none");
       continue;
     }
-    std::string s = "mesh " + std::to_string(i) + " " + Quoted(m->FName) + ": " +
+    std::string s = "mesh " + std::to_string(i) + " " + QuotedName(m->FName) + ": " +
                     std::to_string(m->FNumVertex) + " vertices, " +
                     std::to_string(m->FNumIndices / 3) + " faces";
     std::string names;
-    for (const std::string& n : m->FMatName) names += (names.empty() ? "" : ", ") + Quoted(n);
+    for (const std::string& n : m->FMatName) names += (names.empty() ? "" : ", ") + QuotedName(n);
     if (!names.empty()) s += ", materials " + names;
-    s += "; pivot " + Text(m->FPivot) + "; box " + Text(m->FMinimum) + " - " + Text(m->FMaximum);
+    s += "; pivot " + PointText(m->FPivot) + "; box " + PointText(m->FMinimum) + " - " +
+         PointText(m->FMaximum);
     line(s);
     if (!full) continue;
     for (size_t v = 0; v < m->FVertex.size(); ++v) {
-      std::string vs = "  vertex " + std::to_string(v) + " " + Text(m->FVertex[v]);
-      if (v < m->FVNormal.size()) vs += " normal " + Text(m->FVNormal[v]);
+      std::string vs = "  vertex " + std::to_string(v) + " " + PointText(m->FVertex[v]);
+      if (v < m->FVNormal.size()) vs += " normal " + PointText(m->FVNormal[v]);
       if (v < m->FMapping.size())
-        vs += " mapping (" + Num(m->FMapping[v].TU) + ", " + Num(m->FMapping[v].TV) + ")";
+        vs += " mapping (" + NumberText(m->FMapping[v].TU) + ", " + NumberText(m->FMapping[v].TV) +
+              ")";
       line(vs);
     }
     for (size_t f = 0; 3 * f + 2 < m->FIndices.size(); ++f) {
@@ -158,7 +144,7 @@ std::string SceneText(const TGLTall3DSMesh& scene, bool full) {
                        " " + std::to_string(m->FIndices[3 * f + 1]) + " " +
                        std::to_string(m->FIndices[3 * f + 2]);
       if (f < m->FMatID.size()) fs += " material " + std::to_string(m->FMatID[f]);
-      if (f < m->FaceNormal.size()) fs += " normal " + Text(m->FaceNormal[f]);
+      if (f < m->FaceNormal.size()) fs += " normal " + PointText(m->FaceNormal[f]);
       line(fs);
     }
   }
@@ -168,14 +154,14 @@ std::string SceneText(const TGLTall3DSMesh& scene, bool full) {
       line("material " + std::to_string(i) + ": none");
       continue;
     }
-    std::string s = "material " + std::to_string(i) + " " + Quoted(m->FName) + ": ambient " +
-                    Text({m->FAmbR, m->FAmbG, m->FAmbB}) + ", diffuse " +
-                    Text({m->FDifR, m->FDifG, m->FDifB}) + ", specular " +
-                    Text({m->FSpcR, m->FSpcG, m->FSpcB}) + ", transparency " +
-                    Num(m->FTransparency);
+    std::string s = "material " + std::to_string(i) + " " + QuotedName(m->FName) + ": ambient " +
+                    PointText({m->FAmbR, m->FAmbG, m->FAmbB}) + ", diffuse " +
+                    PointText({m->FDifR, m->FDifG, m->FDifB}) + ", specular " +
+                    PointText({m->FSpcR, m->FSpcG, m->FSpcB}) + ", transparency " +
+                    NumberText(m->FTransparency);
     if (m->FTwoSided) s += ", two-sided";
-    if (!m->FFileName.empty()) s += ", texture " + Quoted(m->FFileName);
-    if (!m->FBumpMapFileName.empty()) s += ", bump map " + Quoted(m->FBumpMapFileName);
+    if (!m->FFileName.empty()) s += ", texture " + QuotedName(m->FFileName);
+    if (!m->FBumpMapFileName.empty()) s += ", bump map " + QuotedName(m->FBumpMapFileName);
     line(s);
   }
   line("skeletons: " + std::to_string(scene.FSkeleton.size()));

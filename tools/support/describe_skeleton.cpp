@@ -1,10 +1,9 @@
 #include "tools/support/describe_skeleton.h"
 
-#include <charconv>
 #include <vector>
 
 #include "modellib/skeleton/skeleton.h"
-#include "platform/codepage.h"
+#include "tools/support/describe_text.h"
 #include "tools/support/json_writer.h"
 
 namespace {
@@ -19,20 +18,6 @@ void WriteKeysJson(TJsonWriter& json, const std::vector<TKeyFrame>& keys) {
     json.EndObject();
   }
   json.EndArray();
-}
-
-std::string Num(float v) {
-  char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-  return ec == std::errc() ? std::string(buf, end) : std::string("?");
-}
-
-std::string Text(const T3DPoint& p) {
-  return "(" + Num(p.X) + ", " + Num(p.Y) + ", " + Num(p.Z) + ")";
-}
-
-std::string Quoted(const std::string& s) {
-  return "\"" + platform::Windows1252ToUtf8(s) + "\"";
 }
 
 }  // namespace
@@ -75,7 +60,7 @@ void WriteSkeletonJson(TJsonWriter& json, const TGLSkeleton& s, bool full) {
 }
 
 std::string SkeletonText(const TGLSkeleton& s, bool full) {
-  std::string out = "skeleton " + Quoted(s.FName) + ": " + std::to_string(s.FNumBones) +
+  std::string out = "skeleton " + QuotedName(s.FName) + ": " + std::to_string(s.FNumBones) +
                     " bones, " + std::to_string(s.FNumFrames) + " frames, current frame " +
                     std::to_string(s.FCurrentFrame) + "\n";
   for (size_t i = 0; i < s.FBone.size(); ++i) {
@@ -84,9 +69,9 @@ std::string SkeletonText(const TGLSkeleton& s, bool full) {
       out += "bone " + std::to_string(i) + ": none\n";
       continue;
     }
-    out += "bone " + std::to_string(i) + " " + Quoted(b->FName) + ": parent " +
-           (b->FParent ? Quoted(b->FParent->FName) : std::string("none")) + ", offset " +
-           Text(b->FTranslate) + ", rotate " + Text(b->FRotate) + ", channel type " +
+    out += "bone " + std::to_string(i) + " " + QuotedName(b->FName) + ": parent " +
+           (b->FParent ? QuotedName(b->FParent->FName) : std::string("none")) + ", offset " +
+           PointText(b->FTranslate) + ", rotate " + PointText(b->FRotate) + ", channel type " +
            std::to_string(b->FBVHChannelType) + ", keys " + std::to_string(b->FNumTranslateFrames) +
            " translate / " + std::to_string(b->FNumRotateFrames) + " rotate\n";
     if (!full) continue;
@@ -94,11 +79,11 @@ std::string SkeletonText(const TGLSkeleton& s, bool full) {
       const char* kind = track == &b->FTranslateFrame ? "translate" : "rotate";
       for (const TKeyFrame& k : *track) {
         out += std::string("  ") + kind + " key time " + std::to_string(k.Time) + " value " +
-               Text(k.Value) + " bvh " + Text(k.BVH_Value) + "\n";
+               PointText(k.Value) + " bvh " + PointText(k.BVH_Value) + "\n";
       }
     }
     out += "  matrix";
-    for (float v : b->FMatrix.m_Matrix) out += " " + Num(v);
+    for (float v : b->FMatrix.m_Matrix) out += " " + NumberText(v);
     out += "\n";
   }
   return out;

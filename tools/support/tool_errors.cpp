@@ -1,5 +1,6 @@
 #include "tools/support/tool_errors.h"
 
+#include <cstdio>
 #include <new>
 
 #include "modellib/errors.h"
@@ -34,4 +35,22 @@ void WriteErrorJson(TJsonWriter& json, const TErrorReport& report) {
   json.Key("line");
   report.Line ? json.Integer(*report.Line) : json.Null();
   json.EndObject();
+}
+
+int UsageError(const TToolName& tool, const std::string& message) {
+  std::fprintf(stderr, "%s: %s\nusage: %s (see --help)\n", tool.Program, message.c_str(),
+               tool.Usage);
+  return kExitUsage;
+}
+
+int FileError(const TToolName& tool, const std::string& file, const std::string& message,
+              int exitCode) {
+  std::fprintf(stderr, "%s: %s: %s\n", tool.Program, platform::Windows1252ToUtf8(file).c_str(),
+               message.c_str());
+  return exitCode;
+}
+
+int ReportFailure(const TToolName& tool, const std::string& file, const std::exception& error) {
+  std::fprintf(stderr, "%s\n", ErrorLine(tool.Program, file, ReportOf(error)).c_str());
+  return kExitFailed;
 }

@@ -1,5 +1,6 @@
-// How the tools report a failed load: one line for people, one JSON object
-// for programs, from any exception a load can raise.
+// How the tools report errors: usage and file errors on standard error, and a
+// failed load as one line for people or one JSON object for programs, from
+// any exception a load can raise.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,26 @@
 #include <string_view>
 
 class TJsonWriter;
+
+// The exit statuses the tools share: kExitFailed when a load, the work or
+// writing the result failed; kExitUsage for a usage error, a missing input
+// file or a name whose ending no reader takes.
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// The name that starts a tool's error lines, and its usage line.
+struct TToolName {
+  const char* Program;  // "modelconv"
+  const char* Usage;    // "modelconv IN OUT.bin"
+};
+
+// "PROGRAM: MESSAGE" and "usage: USAGE (see --help)" on standard error;
+// returns kExitUsage.
+int UsageError(const TToolName& tool, const std::string& message);
+// "PROGRAM: FILE: MESSAGE" on standard error, the file name as UTF-8; returns
+// `exitCode`.
+int FileError(const TToolName& tool, const std::string& file, const std::string& message,
+              int exitCode = kExitUsage);
 
 struct TErrorReport {
   std::string Type;     // the error's type name ("RangeError", ...)
@@ -27,3 +48,7 @@ std::string ErrorLine(std::string_view program, std::string_view file, const TEr
 
 // {"type", "message", "offset", "line"}, the last two null when unknown.
 void WriteErrorJson(TJsonWriter& json, const TErrorReport& report);
+
+// The ErrorLine of an error that reached the tool on standard error; returns
+// kExitFailed.
+int ReportFailure(const TToolName& tool, const std::string& file, const std::exception& error);
