@@ -11,7 +11,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,7 +26,7 @@ namespace {
 // Meshes of 4096 vertices and 8192 faces (about 370 KB each in the file),
 // with indices spread over the vertices as a real mesh's are not, so no cache
 // is kinder to the load than to the read.
-std::string WriteModel(const std::string& path, int64_t targetBytes) {
+void WriteModel(const std::string& path, int64_t targetBytes) {
   TGLTall3DSMesh scene;
   uint32_t seed = 12345;
   auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
@@ -62,18 +61,12 @@ std::string WriteModel(const std::string& path, int64_t targetBytes) {
   }
   scene.FNumMeshes = static_cast<int32_t>(scene.FMesh.size());
   scene.SaveBinToFile(path);
-  return path;
 }
 
-const TBenchScratch* gFolder = nullptr;
-std::map<int, std::string> gFiles;  // size in MB -> path
+TBenchScratch* gFolder = nullptr;
 
 const std::string& File(int megabytes) {
-  auto& path = gFiles[megabytes];
-  if (path.empty())
-    path = WriteModel(gFolder->File("model" + std::to_string(megabytes) + ".bin"),
-                      int64_t{megabytes} << 20);
-  return path;
+  return gFolder->Generated("model", megabytes, ".bin", WriteModel);
 }
 
 void BM_ReadFile(benchmark::State& state) {
@@ -126,7 +119,7 @@ BENCHMARK(BM_LoadBinFromMemory)
 }  // namespace
 
 int main(int argc, char** argv) {
-  const TBenchScratch folder("bench-bin");
+  TBenchScratch folder("bench-bin");
   gFolder = &folder;
   FixHeapThresholds();
   benchmark::Initialize(&argc, argv);

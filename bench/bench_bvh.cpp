@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,7 +55,7 @@ std::string Hierarchy() {
   return h + "}\n";
 }
 
-std::string WriteMotion(const std::string& path, int64_t targetBytes) {
+void WriteMotion(const std::string& path, int64_t targetBytes) {
   std::string text = Hierarchy();
   const size_t frameLineBytes = kValuesPerFrame * 10;  // about
   const int64_t frames =
@@ -73,18 +72,12 @@ std::string WriteMotion(const std::string& path, int64_t targetBytes) {
     }
   }
   std::ofstream(path, std::ios::binary) << text;
-  return path;
 }
 
-const TBenchScratch* gFolder = nullptr;
-std::map<int, std::string> gFiles;  // size in MB -> path
+TBenchScratch* gFolder = nullptr;
 
 const std::string& File(int megabytes) {
-  auto& path = gFiles[megabytes];
-  if (path.empty())
-    path = WriteMotion(gFolder->File("motion" + std::to_string(megabytes) + ".bvh"),
-                       int64_t{megabytes} << 20);
-  return path;
+  return gFolder->Generated("motion", megabytes, ".bvh", WriteMotion);
 }
 
 void BM_LoadBvh(benchmark::State& state) {
@@ -133,7 +126,7 @@ BENCHMARK(BM_AssimpBvh)
 }  // namespace
 
 int main(int argc, char** argv) {
-  const TBenchScratch folder("bench-bvh");
+  TBenchScratch folder("bench-bvh");
   gFolder = &folder;
   FixHeapThresholds();
   benchmark::Initialize(&argc, argv);

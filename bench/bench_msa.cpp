@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <optional>
 #include <string>
 
@@ -33,7 +32,7 @@ constexpr int kVertices = 2048;
 constexpr int kTriangles = 4000;
 constexpr int kBones = 20;
 
-std::string WriteModel(const std::string& path, int64_t targetBytes) {
+void WriteModel(const std::string& path, int64_t targetBytes) {
   uint32_t seed = 12345;
   auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
   auto coordinate = [&] { return (double(next() % 2000000) - 1000000) / 10000; };
@@ -84,18 +83,12 @@ std::string WriteModel(const std::string& path, int64_t targetBytes) {
   }
   text += "GroupComments: 0\nMaterialComments: 0\nBoneComments: 0\nModelComment: 0\n";
   std::ofstream(path, std::ios::binary) << text;
-  return path;
 }
 
-const TBenchScratch* gFolder = nullptr;
-std::map<int, std::string> gFiles;  // size in MB -> path
+TBenchScratch* gFolder = nullptr;
 
 const std::string& File(int megabytes) {
-  auto& path = gFiles[megabytes];
-  if (path.empty())
-    path = WriteModel(gFolder->File("model" + std::to_string(megabytes) + ".txt"),
-                      int64_t{megabytes} << 20);
-  return path;
+  return gFolder->Generated("model", megabytes, ".txt", WriteModel);
 }
 
 // The floor: the file read in one go and every number in it converted.
@@ -155,7 +148,7 @@ BENCHMARK(BM_LoadMsa)
 }  // namespace
 
 int main(int argc, char** argv) {
-  const TBenchScratch folder("bench-msa");
+  TBenchScratch folder("bench-msa");
   gFolder = &folder;
   FixHeapThresholds();
   benchmark::Initialize(&argc, argv);
