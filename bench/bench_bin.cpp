@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "modellib/readers/text.h"
+#include "modellib/io/stream.h"
 #include "modellib/scene.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "modellib/errors.h"
-#include "modellib/readers/stream.h"
+#include "modellib/io/stream.h"
 #include "modellib/scene.h"
 #include "tests/bin/same_scene.h"
 #include "tests/support/chunk_writer.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "modellib/errors.h"
-#include "modellib/readers/stream.h"
+#include "modellib/io/stream.h"
 #include "modellib/scene.h"
 #include "tests/bin/bin_file.h"
 

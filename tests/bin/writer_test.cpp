@@ -13,7 +13,7 @@
 #include <string>
 
 #include "modellib/errors.h"
-#include "modellib/readers/stream.h"
+#include "modellib/io/stream.h"
 #include "modellib/scene.h"
 #include "tests/bin/bin_file.h"
 #include "tests/bin/same_scene.h"

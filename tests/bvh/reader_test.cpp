@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "modellib/errors.h"
-#include "modellib/readers/text.h"
+#include "modellib/io/numbers.h"
 #include "tests/bvh/bvh_test_support.h"
 
 namespace {
