@@ -12,7 +12,7 @@
 #include "modellib/io/stream.h"
 #include "modellib/scene.h"
 #include "tests/bin/same_scene.h"
-#include "tests/support/chunk_writer.h"
+#include "tests/support/scene_3ds.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tests/bin/json_value.h"
-#include "tests/support/chunk_writer.h"
+#include "tests/support/scene_3ds.h"
 
 extern char** environ;
 

@@ -15,7 +15,7 @@
 #include "modellib/errors.h"
 #include "modellib/io/stream.h"
 #include "modellib/scene.h"
-#include "tests/bin/bin_file.h"
+#include "tests/support/bin_file.h"
 #include "tests/bin/same_scene.h"
 
 namespace {

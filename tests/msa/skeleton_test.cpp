@@ -16,7 +16,7 @@
 #include "modellib/io/stream.h"
 #include "modellib/scene.h"
 #include "modellib/skeleton/skeleton.h"
-#include "tests/msa/msa_text.h"
+#include "tests/support/msa_text.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "modellib/readers/chunks_3ds.h"
 #include "modellib/io/stream.h"
 #include "modellib/scene.h"
-#include "tests/support/chunk_writer.h"
+#include "tests/support/scene_3ds.h"
 
 namespace {
 

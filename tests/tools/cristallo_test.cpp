@@ -11,7 +11,7 @@
 #include <string>
 
 #include "modellib/scene.h"
-#include "tests/support/chunk_writer.h"
+#include "tests/support/scene_3ds.h"
 #include "tests/tools/run_tool.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "modellib/readers/chunks_3ds.h"
-#include "tests/support/chunk_writer.h"
+#include "tests/support/scene_3ds.h"
 #include "tests/tools/json_value.h"
 #include "tests/tools/run_tool.h"
 

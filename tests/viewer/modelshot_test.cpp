@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/chunk_writer.h"
+#include "tests/support/scene_3ds.h"
 #include "tests/support/viewer_session.h"
 #include "tests/viewer/sample_model.h"
 

@@ -1,4 +1,4 @@
-#include "tests/support/chunk_writer.h"
+#include "tests/support/scene_3ds.h"
 
 #include <unistd.h>
 
