@@ -80,7 +80,7 @@ class TLineFields {
   bool FQuoted = false;
   TFieldViews FViews;  // every field of a quoted line
   TFieldScanner FScanner{std::string_view()};
-  std::string FDecoded;  // unused: plain lines have no quoted fields
+  std::string FDecoded;  // the scanner's scratch (plain lines decode nothing)
   std::string_view FCurrent;
   int64_t FCurrentIndex = -1;
 };

@@ -14,8 +14,8 @@ namespace {
 // Windows-1252 bytes 0x80..0x9F and the code points they stand for; 0xA0..0xFF
 // are the same code points as bytes. Unassigned bytes are left out.
 struct TCp1252Entry {
-  char32_t CodePoint;
-  unsigned char Byte;
+  char32_t FCodePoint;
+  unsigned char FByte;
 };
 constexpr TCp1252Entry kCp1252High[] = {
     {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2020, 0x86},
@@ -57,8 +57,8 @@ bool FirstCharAsCp1252(const char* s, char& out) {
     return true;
   }
   for (const auto& e : kCp1252High) {
-    if (e.CodePoint == cp) {
-      out = static_cast<char>(e.Byte);
+    if (e.FCodePoint == cp) {
+      out = static_cast<char>(e.FByte);
       return true;
     }
   }
