@@ -18,7 +18,7 @@
 #include "bench/support/heap_probe.h"
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/scratch_folder.h"
-#include "modellib/readers/text.h"
+#include "modellib/io/stream.h"
 #include "modellib/scene.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "bench/support/heap_probe.h"
 #include "bench/support/ratio_reporter.h"
 #include "bench/support/scratch_folder.h"
-#include "modellib/readers/text.h"
+#include "modellib/io/stream.h"
 #include "modellib/scene.h"
 #include "modellib/skeleton/skeleton.h"
 
@@ -96,9 +96,11 @@ void BM_ReadAndStrtof(benchmark::State& state) {
   const std::string& path = File(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     ColdStart(state);
-    TByteStream stream = OpenRead(path);
-    const char* p = stream.Bytes().c_str();
-    const char* end = p + stream.Bytes().size();
+    // strtof needs the terminating NUL a std::string gives; the stream's
+    // bytes end exactly at the file's end.
+    const std::string text(OpenRead(path).Bytes());
+    const char* p = text.c_str();
+    const char* end = p + text.size();
     float sum = 0;
     while (p < end) {
       const char c = *p;

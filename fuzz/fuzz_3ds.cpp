@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "modellib/errors.h"
-#include "modellib/readers/stream.h"
 #include "modellib/scene.h"
 
 namespace {
@@ -50,10 +49,9 @@ void CheckScene(const TGLTall3DSMesh& scene, bool loaded) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TGLTall3DSMesh scene;
   scene.FMasterScale = 0.25f;
-  TByteStream stream(std::string(reinterpret_cast<const char*>(data), size));
   bool loaded = true;
   try {
-    scene.Load3DSFromStream(stream);
+    scene.Load3DSFromBytes({data, size});
   } catch (const ModelError& e) {
     Check(e.Message() == "Range check error" && e.Offset.has_value() && *e.Offset >= 0 &&
           static_cast<size_t>(*e.Offset) < size);

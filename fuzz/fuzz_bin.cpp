@@ -8,14 +8,13 @@
 #include <string>
 
 #include "modellib/errors.h"
-#include "modellib/readers/stream.h"
+#include "modellib/io/stream.h"
 #include "modellib/scene.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TGLTall3DSMesh scene;
-  TByteStream stream(std::string(reinterpret_cast<const char*>(data), size));
   try {
-    scene.LoadBinFromStream(stream);
+    scene.LoadBinFromBytes({data, size});
   } catch (const ModelError&) {
     return 0;
   }

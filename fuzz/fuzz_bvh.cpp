@@ -1,18 +1,22 @@
 // Feeds arbitrary bytes to the BVH reader through a skeleton owned by a scene,
 // then destroys the scene with whatever the reader built. Before that, the
 // reader's scanning helpers are checked against the text primitives on the
-// same bytes: same lines, same fields, same numbers, same errors.
+// same bytes (and the fields against the slow reference rules): same lines,
+// same fields, same numbers, same errors.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "modellib/errors.h"
-#include "modellib/readers/stream.h"
-#include "modellib/readers/text.h"
+#include "modellib/io/stream.h"
+#include "modellib/io/fields.h"
+#include "modellib/io/lines.h"
+#include "modellib/io/numbers.h"
 #include "modellib/scene.h"
 #include "modellib/skeleton/skeleton.h"
-#include "modellib/skeleton/text_scan.h"
+#include "tests/support/reference_fields.h"
 
 namespace {
 
@@ -46,19 +50,21 @@ void CheckScanning(std::string_view text) {
     const TFieldList fields = SplitFields(line);
     SplitFieldViews(line, views);
     if (views.Count() != fields.Count()) __builtin_trap();
-    TFieldCursor cursor(line);
+    const std::vector<std::string> reference = ReferenceFields(line);
+    if (reference != fields.FItems) __builtin_trap();
+    TFieldScanner cursor(line);
+    std::string decoded;
     std::string_view field;
     int64_t k = 0;
     for (; k < fields.Count(); ++k) {
       if (views[k] != fields[k]) __builtin_trap();
-      if (line.find('"') == line.npos && (!cursor.Next(field) || field != fields[k]))
-        __builtin_trap();
+      if (!cursor.Next(field, decoded) || field != fields[k]) __builtin_trap();
       // Other texts never reach the fast conversion: no need to throw twice.
       if (!fields[k].empty() &&
           std::string_view("+-.0123456789").find(fields[k][0]) != std::string_view::npos)
         CheckNumber(fields[k]);
     }
-    if (line.find('"') == line.npos && cursor.Next(field)) __builtin_trap();
+    if (cursor.Next(field, decoded)) __builtin_trap();
     ++n;
   }
   if (n != expected.Count()) __builtin_trap();
@@ -74,9 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto* skeleton = new TGLSkeleton(&scene);
   scene.FSkeleton.push_back(skeleton);
   scene.FNumSkeletons = 1;
-  TByteStream stream{std::string(text)};
   try {
-    skeleton->LoadBVHFromStream(stream);
+    skeleton->LoadBVHFromBytes({data, size});
   } catch (const ModelError&) {
     return 0;
   }

@@ -4,20 +4,18 @@
 // with whatever the passes built.
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <span>
 
 #include "modellib/errors.h"
-#include "modellib/readers/stream.h"
 #include "modellib/scene.h"
 #include "modellib/skeleton/skeleton.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string bytes(reinterpret_cast<const char*>(data), size);
+  const std::span<const uint8_t> bytes(data, size);
   TGLTall3DSMesh scene;
   bool meshesRead = true;
   try {
-    TByteStream stream(bytes);
-    scene.LoadMSAFromStream(stream);
+    scene.LoadMSAFromBytes(bytes);
   } catch (const ModelError&) {
     meshesRead = false;
   }
@@ -25,8 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   scene.FSkeleton.push_back(skeleton);
   scene.FNumSkeletons = 1;
   try {
-    TByteStream stream(bytes);
-    skeleton->LoadMSAFromStream(stream);
+    skeleton->LoadMSAFromBytes(bytes);
   } catch (const ModelError&) {
     return 0;
   }

@@ -5,7 +5,11 @@
 #include <string>
 
 #include "modellib/errors.h"
-#include "modellib/readers/text.h"
+#include "modellib/io/fields.h"
+#include "modellib/io/lines.h"
+#include "modellib/io/numbers.h"
+#include "modellib/io/stream.h"
+#include "modellib/io/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TByteStream stream(std::string(reinterpret_cast<const char*>(data), size));
@@ -13,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TFieldList fields;
   for (int64_t i = 0; i < lines.Count(); ++i) {
     SplitFields(lines[i], fields);
-    for (const std::string& field : fields.Items) {
+    for (const std::string& field : fields.FItems) {
       try {
         (void)ParseFloat(field, '.', ',');
       } catch (const ModelError&) {

@@ -76,6 +76,14 @@ class DivisionByZeroError : public ModelError {
   DivisionByZeroError();
 };
 
+// A skeleton or bone used without the owner its operation needs: a scene for
+// the skeleton's loaders (they record the file type there), a skeleton for a
+// bone that looks up its parent.
+class OwnerError : public ModelError {
+ public:
+  explicit OwnerError(std::string message) : ModelError("OwnerError", std::move(message)) {}
+};
+
 // A failure that is not one of the system's own kinds, such as running out of
 // memory, turned into the same shape for reporting.
 class SystemError : public ModelError {

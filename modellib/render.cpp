@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "modellib/readers/text.h"
+#include "modellib/io/stream.h"
 #include "modellib/scene.h"
 
 void TGL3DSMaterial::Apply() {

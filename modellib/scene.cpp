@@ -3,7 +3,8 @@
 #include <GL/gl.h>
 
 #include "modellib/checked.h"
-#include "modellib/readers/text.h"
+#include "modellib/io/stream.h"
+#include "modellib/io/text.h"
 
 bool IgnoreMaterials = false;
 
@@ -46,10 +47,7 @@ void TGLTall3DSMesh::LoadFromFile(const std::string& Name) {
   // A copy: the caller may pass FName itself, which the 3DS reader empties.
   const std::string FileName = Name;
   FName = FileName;
-  // The last four characters, or the whole name when it is shorter.
-  std::string ending =
-      LowerAscii(FileName.size() < 4 ? std::string_view(FileName)
-                                     : std::string_view(FileName).substr(FileName.size() - 4));
+  const std::string ending = FileEnding(FileName);
   if (ending == ".3ds") {
     Load3DSFromFile(FileName);
   } else if (ending == ".txt") {

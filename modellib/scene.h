@@ -2,11 +2,13 @@
 // skeletons, with the loading entry, post-processing and rendering.
 //
 // The per-format loaders are members of the scene; each is defined in its
-// reader's file under modellib/readers/ (the scene core includes no reader).
+// reader's file under modellib/readers/ and each writer in its file under
+// modellib/writers/ (the scene core includes no reader and no writer).
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -142,15 +144,21 @@ class TGLTall3DSMesh : public TComponentBase {
   // ".3ds", ".txt", ".bin"; any other ending loads nothing.
   void LoadFromFile(const std::string& FileName);
 
-  // Readers (each in its own file under modellib/readers/).
+  // Readers (each in its own file under modellib/readers/). Each format's
+  // reader works on bytes in memory (the ...FromBytes entry, which reads the
+  // whole span as a stream entry reads from position 0); the file entry reads
+  // the file with FileBytes and the stream entry hands over the stream's bytes.
   void Load3DSFromFile(const std::string& FileName);
   void Load3DSFromStream(TByteStream& Stream);
+  void Load3DSFromBytes(std::span<const std::uint8_t> Bytes);
   void LoadMSAFromFile(const std::string& FileName);
   void LoadMSAFromStream(TByteStream& Stream);
+  void LoadMSAFromBytes(std::span<const std::uint8_t> Bytes);
   void LoadBinFromFile(const std::string& FileName);
   void LoadBinFromStream(TByteStream& Stream);
+  void LoadBinFromBytes(std::span<const std::uint8_t> Bytes);
   // Writes FMesh[0 .. FNumMeshes-1] and FMaterial[0 .. FNumMaterials-1] in
-  // the ".bin" layout.
+  // the ".bin" layout (modellib/writers/).
   void SaveBinToFile(const std::string& FileName) const;
   void SaveBinToStream(std::string& Out) const;
 

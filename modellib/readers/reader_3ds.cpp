@@ -19,26 +19,19 @@
 // the walk however it ended. Vertex indices outside their mesh are stored as
 // read; the normal computation then raises "Range check error", which leaves
 // here carrying the byte offset of the offending index in the file.
-#include <fcntl.h>
-#include <sys/types.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <memory>
-#include <new>
-#include <bit>
 #include <cstring>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "modellib/checked.h"
 #include "modellib/errors.h"
+#include "modellib/io/byte_cursor.h"
+#include "modellib/io/file_bytes.h"
+#include "modellib/io/stream.h"
 #include "modellib/readers/chunks_3ds.h"
-#include "modellib/readers/stream.h"
-#include "modellib/readers/text.h"
 #include "modellib/scene.h"
 
 namespace {
@@ -50,22 +43,6 @@ constexpr size_t kMappingRecord = 8;  // TU, TV
 constexpr size_t kSmoothRecord = 4;   // group bit mask
 constexpr size_t kFaceNumberRecord = 2;
 
-inline uint16_t LoadU16(const unsigned char* p) {
-  uint16_t v;
-  std::memcpy(&v, p, 2);
-  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap16(v);
-  return v;
-}
-inline uint32_t LoadU32(const unsigned char* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
-  return v;
-}
-inline float LoadF32(const unsigned char* p) {
-  return std::bit_cast<float>(LoadU32(p));
-}
-
 // Element i of a run of records, decoded on the fly by Decode(p, i).
 template <typename T, typename Decode>
 struct TDecodingIterator {
@@ -74,27 +51,27 @@ struct TDecodingIterator {
   using difference_type = std::ptrdiff_t;
   using pointer = const T*;
   using reference = T;
-  const unsigned char* P;
-  size_t I;
-  const Decode* D;
-  T operator*() const { return (*D)(P, I); }
+  const uint8_t* FBytes;
+  size_t FIndex;
+  const Decode* FDecode;
+  T operator*() const { return (*FDecode)(FBytes, FIndex); }
   TDecodingIterator& operator++() {
-    ++I;
+    ++FIndex;
     return *this;
   }
   TDecodingIterator operator++(int) {
     TDecodingIterator t = *this;
-    ++I;
+    ++FIndex;
     return t;
   }
-  bool operator==(const TDecodingIterator& o) const { return I == o.I; }
+  bool operator==(const TDecodingIterator& o) const { return FIndex == o.FIndex; }
 };
 
 // Fills a vector with count values decoded from the file without first
 // zero-filling it: vector::assign from a forward range allocates once and
 // constructs each element from the iterator.
 template <typename T, typename Decode>
-void AssignDecoded(std::vector<T>& v, const unsigned char* p, size_t count, Decode decode) {
+void AssignDecoded(std::vector<T>& v, const uint8_t* p, size_t count, Decode decode) {
   using It = TDecodingIterator<T, Decode>;
   v.assign(It{p, 0, &decode}, It{p, count, &decode});
 }
@@ -102,33 +79,30 @@ void AssignDecoded(std::vector<T>& v, const unsigned char* p, size_t count, Deco
 // One pass over the chunks of a byte range into a scene.
 class T3DSWalk {
  public:
-  T3DSWalk(TGLTall3DSMesh& scene, const unsigned char* data, size_t size, size_t start)
-      : FScene(scene), FData(data), FSize(size), FPos(std::min(start, size)) {}
+  T3DSWalk(TGLTall3DSMesh& scene, std::span<const uint8_t> bytes, size_t start)
+      : FScene(scene), FIn(bytes, start) {}
 
   // Walks from the start to the end of the data (or to where damage ends it)
   // and returns the position reached, which may lie past the end when a
   // skipped chunk's length reaches beyond it.
   uint64_t Run() {
-    while (FPos < FSize) {
-      if (!Need(kHeaderSize)) break;
-      const uint16_t id = LoadU16(FData + FPos);
-      const uint32_t length = LoadU32(FData + FPos + 2);
-      FChunkStart = FPos;
-      FPos += kHeaderSize;
+    while (!FIn.AtEnd()) {
+      if (!FIn.Has(kHeaderSize)) break;
+      FChunkStart = FIn.Offset();
+      const uint16_t id = FIn.U16();
+      const uint32_t length = FIn.U32();
       if (!Chunk(id, length)) break;
     }
-    return FEnd ? *FEnd : FPos;
+    return FEnd ? *FEnd : FIn.Offset();
   }
 
   // Byte offset of each mesh's face records (-1 for none), to locate errors
   // that the post-processing raises for bad vertex indices.
-  std::vector<int64_t> FaceDataOffset;
+  std::vector<int64_t> FFaceDataOffset;
 
  private:
   TGLTall3DSMesh& FScene;
-  const unsigned char* FData;
-  size_t FSize;
-  size_t FPos;  // never beyond FSize
+  TByteCursor FIn;
   size_t FChunkStart = 0;
   std::optional<uint64_t> FEnd;  // set when a skip leaves the data
 
@@ -136,13 +110,13 @@ class T3DSWalk {
   uint64_t ACount = 0;     // EDIT_OBJECT chunks: the current mesh is FMesh[ACount - 1]
   uint64_t MCount = 0;     // MAT_MATNAME chunks: the current material
   uint64_t KeyfCount = 0;  // KEYF_OBJDES chunks: the current keyframer node
-  // Material groups of the current triangle mesh. Counted without the 8-bit
-  // wrap of the traditional reader, so a mesh may hold more than 255 groups.
+  // Material groups of the current triangle mesh; a mesh holds any number of
+  // them (the count never wraps).
   uint64_t MatArr = 0;
   bool BumpMap = false;  // the next MAT_MAPFILE belongs to a bump map
 
-  bool Need(size_t count) const { return FSize - FPos >= count; }
-  size_t Left() const { return FSize - FPos; }
+  bool Need(size_t count) const { return FIn.Has(count); }
+  size_t Left() const { return FIn.Left(); }
 
   TGL3DSMesh* CurrentMesh() const { return ACount ? FScene.FMesh[ACount - 1] : nullptr; }
   TGL3DSMaterial* CurrentMaterial() const {
@@ -153,37 +127,33 @@ class T3DSWalk {
   // leaves the data.
   bool Skip(uint64_t count) {
     if (count > Left()) {
-      FEnd = static_cast<uint64_t>(FPos) + count;
-      FPos = FSize;
+      FEnd = static_cast<uint64_t>(FIn.Offset()) + count;
+      FIn.ToEnd();
       return false;
     }
-    FPos += static_cast<size_t>(count);
+    FIn.Take(static_cast<size_t>(count));
     return true;
   }
 
   // A zero-terminated name; none when the file ends before the terminator.
   std::optional<std::string> Name() {
-    const void* zero = std::memchr(FData + FPos, 0, Left());
+    const void* zero = std::memchr(FIn.Here(), 0, Left());
     if (!zero) return std::nullopt;
-    const auto* end = static_cast<const unsigned char*>(zero);
-    std::string name(reinterpret_cast<const char*>(FData + FPos), end - (FData + FPos));
-    FPos = static_cast<size_t>(end - FData) + 1;
+    const size_t length = static_cast<size_t>(static_cast<const uint8_t*>(zero) - FIn.Here());
+    std::string name(reinterpret_cast<const char*>(FIn.Take(length + 1)), length);
     return name;
   }
 
   std::optional<float> Float() {
     if (!Need(4)) return std::nullopt;
-    float v = LoadF32(FData + FPos);
-    FPos += 4;
-    return v;
+    return FIn.F32();
   }
 
   // A 16-bit count followed by records of recordSize bytes: how many of the
   // records are complete in the data (the count is consumed).
   std::optional<std::pair<size_t, size_t>> Count(size_t recordSize) {
     if (!Need(2)) return std::nullopt;
-    size_t n = LoadU16(FData + FPos);
-    FPos += 2;
+    size_t n = FIn.U16();
     return std::pair{n, std::min(n, Left() / recordSize)};
   }
 
@@ -197,8 +167,7 @@ class T3DSWalk {
       case VERS3DS:
         // Every version loads the same way.
         if (!Need(4)) return false;
-        FScene.FVersion = static_cast<int32_t>(LoadU32(FData + FPos));
-        FPos += 4;
+        FScene.FVersion = FIn.I32();
         return true;
       case MASTER_SCALE:
         // Read and not applied: the caller's scale stands.
@@ -239,15 +208,18 @@ class T3DSWalk {
         return true;
       case MAT_COLOR:
         if (!Need(12)) return false;
-        SetColour(LoadF32(FData + FPos), LoadF32(FData + FPos + 4), LoadF32(FData + FPos + 8));
-        FPos += 12;
+        {
+          const uint8_t* p = FIn.Take(12);
+          SetColour(LoadF32(p), LoadF32(p + 4), LoadF32(p + 8));
+        }
         return true;
       case MAT_COLOR24:
         if (!Need(3)) return false;
-        SetColour(static_cast<float>(FData[FPos] / 255.0),
-                  static_cast<float>(FData[FPos + 1] / 255.0),
-                  static_cast<float>(FData[FPos + 2] / 255.0));
-        FPos += 3;
+        {
+          const uint8_t* p = FIn.Take(3);
+          SetColour(static_cast<float>(p[0] / 255.0), static_cast<float>(p[1] / 255.0),
+                    static_cast<float>(p[2] / 255.0));
+        }
         return true;
       case MAT_TRANSPARENCY:
         return Percentage([](TGL3DSMaterial& m, double p) {
@@ -315,7 +287,7 @@ class T3DSWalk {
     mesh->FID = CheckedCast<int32_t>(ACount);
     mesh->FName = std::move(*name);
     mesh->FMatName.assign(1, std::string());
-    FaceDataOffset.push_back(-1);
+    FFaceDataOffset.push_back(-1);
     return true;
   }
 
@@ -327,7 +299,7 @@ class T3DSWalk {
       mesh->FNumVertex = static_cast<int32_t>(k);
       if (k > 0) {
         // Y and Z exchange places on the way in.
-        AssignDecoded(mesh->FVertex, FData + FPos, k, [](const unsigned char* p, size_t i) {
+        AssignDecoded(mesh->FVertex, FIn.Here(), k, [](const uint8_t* p, size_t i) {
           p += i * kVertexRecord;
           return T3DPoint{LoadF32(p), LoadF32(p + 8), LoadF32(p + 4)};
         });
@@ -335,7 +307,7 @@ class T3DSWalk {
         mesh->FMapping.assign(k, TGLMap{});
       }
     }
-    FPos += k * kVertexRecord;
+    FIn.Take(k * kVertexRecord);
     return k == n;
   }
 
@@ -345,14 +317,14 @@ class T3DSWalk {
     auto [n, k] = *count;
     if (TGL3DSMesh* mesh = CurrentMesh()) {
       // Three indices of each record; its flags are passed over.
-      AssignDecoded(mesh->FIndices, FData + FPos, 3 * k, [](const unsigned char* p, size_t i) {
+      AssignDecoded(mesh->FIndices, FIn.Here(), 3 * k, [](const uint8_t* p, size_t i) {
         return LoadU16(p + i / 3 * kFaceRecord + i % 3 * 2);
       });
       mesh->FNormalIndices = mesh->FIndices;
       mesh->FNumIndices = static_cast<int32_t>(3 * k);
-      FaceDataOffset[ACount - 1] = static_cast<int64_t>(FPos);
+      FFaceDataOffset[ACount - 1] = static_cast<int64_t>(FIn.Offset());
     }
-    FPos += k * kFaceRecord;
+    FIn.Take(k * kFaceRecord);
     return k == n;
   }
 
@@ -384,13 +356,13 @@ class T3DSWalk {
         }
         matID = static_cast<uint16_t>(found);
       }
-      const unsigned char* p = FData + FPos;
+      const uint8_t* p = FIn.Here();
       for (size_t i = 0; i < k; ++i, p += kFaceNumberRecord) {
         uint16_t f = LoadU16(p);
         if (f < faces) mesh->FMatID[f] = matID;  // face numbers outside the mesh are ignored
       }
     }
-    FPos += k * kFaceNumberRecord;
+    FIn.Take(k * kFaceNumberRecord);
     return k == n;
   }
 
@@ -399,12 +371,12 @@ class T3DSWalk {
     if (!count) return false;
     auto [n, k] = *count;
     if (TGL3DSMesh* mesh = CurrentMesh()) {
-      AssignDecoded(mesh->FMapping, FData + FPos, k, [](const unsigned char* p, size_t i) {
+      AssignDecoded(mesh->FMapping, FIn.Here(), k, [](const uint8_t* p, size_t i) {
         p += i * kMappingRecord;
         return TGLMap{LoadF32(p), LoadF32(p + 4)};
       });
     }
-    FPos += k * kMappingRecord;
+    FIn.Take(k * kMappingRecord);
     return k == n;
   }
 
@@ -414,18 +386,18 @@ class T3DSWalk {
     const size_t faces = mesh ? static_cast<size_t>(std::max(mesh->FNumIndices, 0)) / 3 : 0;
     const size_t k = std::min(faces, Left() / kSmoothRecord);
     if (mesh) {
-      AssignDecoded(mesh->FSmoothingGroup, FData + FPos, k, [](const unsigned char* p, size_t i) {
+      AssignDecoded(mesh->FSmoothingGroup, FIn.Here(), k, [](const uint8_t* p, size_t i) {
         return LoadU32(p + i * kSmoothRecord);
       });
     }
-    FPos += k * kSmoothRecord;
+    FIn.Take(k * kSmoothRecord);
     return k == faces;
   }
 
   bool LocalMatrix() {
     if (!Need(48)) return false;
     if (TGL3DSMesh* mesh = CurrentMesh()) {
-      const unsigned char* p = FData + FPos;
+      const uint8_t* p = FIn.Here();
       T3DPoint* targets[4] = {&mesh->LocalAxis[0], &mesh->LocalAxis[1], &mesh->LocalAxis[2],
                               &mesh->FLocalCoords};
       for (T3DPoint* t : targets) {
@@ -433,7 +405,7 @@ class T3DSWalk {
         p += 12;
       }
     }
-    FPos += 48;
+    FIn.Take(48);
     return true;
   }
 
@@ -464,14 +436,14 @@ class T3DSWalk {
   template <typename Apply>
   bool Percentage(Apply apply) {
     if (!Need(kHeaderSize)) return false;
-    const uint16_t id = LoadU16(FData + FPos);
-    const uint32_t length = LoadU32(FData + FPos + 2);
+    const uint16_t id = LoadU16(FIn.Here());
+    const uint32_t length = LoadU32(FIn.Here() + 2);
     if (id != INT_PERCENTAGE && id != FLOAT_PERCENTAGE) return true;
     if (length < kHeaderSize) return false;
     const size_t valueSize = id == INT_PERCENTAGE ? 2 : 4;
     if (length >= kHeaderSize + valueSize) {
       if (!Need(kHeaderSize + valueSize)) return false;
-      const unsigned char* v = FData + FPos + kHeaderSize;
+      const uint8_t* v = FIn.Here() + kHeaderSize;
       double p = id == INT_PERCENTAGE ? static_cast<double>(static_cast<int8_t>(v[0]))
                                       : static_cast<double>(LoadF32(v));
       if (TGL3DSMaterial* m = CurrentMaterial()) apply(*m, p);
@@ -505,11 +477,11 @@ class T3DSWalk {
   // position, as stored (no exchange of Y and Z).
   bool Pivot() {
     if (!Need(12)) return false;
-    const unsigned char* p = FData + FPos;
+    const uint8_t* p = FIn.Here();
     if (KeyfCount >= 1 && KeyfCount <= static_cast<uint64_t>(std::max(FScene.FNumMeshes, 0)) &&
         KeyfCount <= FScene.FMesh.size())
       FScene.FMesh[KeyfCount - 1]->FPivot = {LoadF32(p), LoadF32(p + 4), LoadF32(p + 8)};
-    FPos += 12;
+    FIn.Take(12);
     return true;
   }
 };
@@ -527,59 +499,13 @@ void StartReading(TGLTall3DSMesh& scene) {
 
 // Walks the bytes from start; returns the face data offsets and the position
 // where the walk ended.
-std::pair<std::vector<int64_t>, uint64_t> Walk(TGLTall3DSMesh& scene, const unsigned char* data,
-                                               size_t size, size_t start) {
+std::pair<std::vector<int64_t>, uint64_t> Walk(TGLTall3DSMesh& scene,
+                                               std::span<const uint8_t> bytes, size_t start) {
   StartReading(scene);
-  T3DSWalk walk(scene, data, size, start);
+  T3DSWalk walk(scene, bytes, start);
   uint64_t end = walk.Run();
-  return {std::move(walk.FaceDataOffset), end};
+  return {std::move(walk.FFaceDataOffset), end};
 }
-
-// A file's bytes, read in one go into a buffer that is not zero-filled first
-// (most of a big load was the memory set-up). The file is read rather than
-// mapped: a mapped file that another program shortens during the load would
-// end the process with a bus error instead of a short read.
-class TFileBytes {
- public:
-  explicit TFileBytes(const std::string& name) {
-    int fd = name.find('\0') == name.npos ? open(name.c_str(), O_RDONLY | O_CLOEXEC) : -1;
-    struct stat st;
-    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-      size_t want = static_cast<size_t>(st.st_size);
-      std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[want]);
-      size_t got = 0;
-      while (buffer && got < want) {
-        ssize_t n = read(fd, buffer.get() + got, want - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;  // an error or a file shortened meanwhile: keep what arrived
-        got += static_cast<size_t>(n);
-      }
-      if (buffer && got == want) {
-        FBuffer = std::move(buffer);
-        FSize = got;
-      }
-    }
-    if (fd >= 0) close(fd);
-    if (!FBuffer) FStream = OpenRead(name);  // raises the open error
-  }
-  TFileBytes(const TFileBytes&) = delete;
-  TFileBytes& operator=(const TFileBytes&) = delete;
-
-  const unsigned char* Data() const {
-    return FBuffer ? FBuffer.get()
-                   : reinterpret_cast<const unsigned char*>(FStream.Bytes().data());
-  }
-  size_t Size() const { return FBuffer ? FSize : FStream.Bytes().size(); }
-  void Release() {
-    FBuffer.reset();
-    FStream = TByteStream();
-  }
-
- private:
-  std::unique_ptr<unsigned char[]> FBuffer;
-  size_t FSize = 0;
-  TByteStream FStream;
-};
 
 // Byte offset of the first vertex index, in the order the normal computation
 // visits them, that lies outside its mesh; empty when there is none.
@@ -624,17 +550,20 @@ void Finish(TGLTall3DSMesh& scene, const std::vector<int64_t>& faceOffsets) {
 
 void TGLTall3DSMesh::Load3DSFromFile(const std::string& FileName) {
   FType = Mesh3DS;
-  TFileBytes file(FileName);
-  std::vector<int64_t> faceOffsets = Walk(*this, file.Data(), file.Size(), 0).first;
+  TByteBuffer file = FileBytes(FileName);
+  std::vector<int64_t> faceOffsets = Walk(*this, file.Bytes(), 0).first;
   file.Release();  // before the normals are allocated: a lower peak
   Finish(*this, faceOffsets);
 }
 
+void TGLTall3DSMesh::Load3DSFromBytes(std::span<const uint8_t> Bytes) {
+  Finish(*this, Walk(*this, Bytes, 0).first);
+}
+
 void TGLTall3DSMesh::Load3DSFromStream(TByteStream& Stream) {
-  const std::string& bytes = Stream.Bytes();
+  // Offsets in errors count from the start of the stream, not its position.
   auto [faceOffsets, end] =
-      Walk(*this, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-           static_cast<size_t>(std::max<int64_t>(Stream.Position(), 0)));
+      Walk(*this, Stream.Span(), static_cast<size_t>(std::max<int64_t>(Stream.Position(), 0)));
   Stream.SetPosition(static_cast<int64_t>(std::min<uint64_t>(end, INT64_MAX)));
   Finish(*this, faceOffsets);
 }

@@ -1,6 +1,6 @@
 // Reader of the ".bin" mesh format: the mark "nsk", a mesh count and the mesh
 // records, then a material count and the material records; little-endian,
-// no alignment, no padding. writer_bin.cpp writes the same layout.
+// no alignment, no padding. writers/writer_bin.cpp writes the same layout.
 //
 // Untrusted bytes are checked before they are used: every count is compared
 // with the bytes left before anything is sized from it, and a read that runs
@@ -8,12 +8,13 @@
 // (or the count that cannot be met) begins. A damaged file is therefore never
 // reported as a successful load of zero-filled meshes, and a short file never
 // asks for more memory than a small multiple of its own size.
-#include <bit>
 #include <cstring>
+#include <span>
 
 #include "modellib/errors.h"
-#include "modellib/readers/stream.h"
-#include "modellib/readers/text.h"
+#include "modellib/io/byte_cursor.h"
+#include "modellib/io/file_bytes.h"
+#include "modellib/io/stream.h"
 #include "modellib/scene.h"
 
 namespace {
@@ -34,59 +35,42 @@ template <typename E>
   throw error;
 }
 
-uint32_t LoadU32(const unsigned char* p) {
-  uint32_t v;
-  std::memcpy(&v, p, 4);
-  if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
-  return v;
-}
-int32_t LoadI32(const unsigned char* p) {
-  return static_cast<int32_t>(LoadU32(p));
-}
-float LoadF32(const unsigned char* p) {
-  return std::bit_cast<float>(LoadU32(p));
-}
-
 // A 16-bit index field stored as int32: anything outside 0..65535 is refused
 // at the offset of the value.
-uint16_t Index16(const unsigned char* base, const unsigned char* p) {
+uint16_t Index16(const uint8_t* base, const uint8_t* p) {
   int32_t v = LoadI32(p);
   if (v < 0 || v > 65535) Fail<RangeError>(static_cast<size_t>(p - base));
   return static_cast<uint16_t>(v);
 }
 
-// Reads forward through the bytes of one file.
+// Reads forward through the bytes of one file, checking each read.
 class TBinCursor {
  public:
-  TBinCursor(const unsigned char* data, size_t size) : FData(data), FSize(size) {}
+  explicit TBinCursor(std::span<const uint8_t> bytes) : FIn(bytes) {}
 
-  size_t Offset() const { return FPos; }
-  const unsigned char* Base() const { return FData; }
+  size_t Offset() const { return FIn.Offset(); }
+  const uint8_t* Base() const { return FIn.Base(); }
 
   // Raises StreamReadError at offset unless count bytes remain from here.
   void Require(uint64_t count, size_t offset) const {
-    if (count > FSize - FPos) Fail<StreamReadError>(offset);
+    if (count > FIn.Left()) Fail<StreamReadError>(offset);
   }
   // The next count bytes, which Require has already vouched for.
-  const unsigned char* Take(size_t count) {
-    const unsigned char* p = FData + FPos;
-    FPos += count;
-    return p;
-  }
+  const uint8_t* Take(size_t count) { return FIn.Take(count); }
 
   int32_t Int32() {
-    Require(4, FPos);
-    return LoadI32(Take(4));
+    Require(4, Offset());
+    return FIn.I32();
   }
   float Float32() {
-    Require(4, FPos);
-    return LoadF32(Take(4));
+    Require(4, Offset());
+    return FIn.F32();
   }
   // A count field: negative is a range error, and a count whose records
   // (bytesPerItem each, plus fixedBytes that sit between them) cannot fit in
   // what is left is a read error, both at the offset of the count.
   int32_t Count(uint64_t bytesPerItem, uint64_t fixedBytes) {
-    size_t at = FPos;
+    size_t at = Offset();
     int32_t n = Int32();
     if (n < 0) Fail<RangeError>(at);
     Require(static_cast<uint64_t>(n) * bytesPerItem + fixedBytes, at);
@@ -99,7 +83,7 @@ class TBinCursor {
 
  private:
   std::string Text(int32_t noTextUpTo) {
-    size_t at = FPos;
+    size_t at = Offset();
     int32_t n = Int32();
     if (n <= noTextUpTo) return {};
     Require(static_cast<uint64_t>(n), at);
@@ -107,9 +91,7 @@ class TBinCursor {
                        static_cast<size_t>(n));
   }
 
-  const unsigned char* FData;
-  size_t FSize;
-  size_t FPos = 0;
+  TByteCursor FIn;
 };
 
 void ReadMesh(TBinCursor& in, TGL3DSMesh& mesh) {
@@ -125,7 +107,7 @@ void ReadMesh(TBinCursor& in, TGL3DSMesh& mesh) {
   mesh.FVertex.resize(V);
   mesh.FMapping.resize(V);
   mesh.FBoneID.resize(V);
-  const unsigned char* p = in.Take(V * kVertexRecord);
+  const uint8_t* p = in.Take(V * kVertexRecord);
   for (int32_t k = 0; k < V; ++k, p += kVertexRecord) {
     mesh.FVertex[k] = {LoadF32(p), LoadF32(p + 4), LoadF32(p + 8)};
     mesh.FMapping[k] = {LoadF32(p + 12), LoadF32(p + 16)};
@@ -159,7 +141,7 @@ void ReadMesh(TBinCursor& in, TGL3DSMesh& mesh) {
 void ReadMaterial(TBinCursor& in, TGL3DSMaterial& material) {
   material.FName = in.Name();
   in.Require(40, in.Offset());
-  const unsigned char* p = in.Take(40);
+  const uint8_t* p = in.Take(40);
   float* fields[10] = {&material.FAmbR, &material.FAmbG, &material.FAmbB,         &material.FDifR,
                        &material.FDifG, &material.FDifB, &material.FTransparency, &material.FSpcR,
                        &material.FSpcG, &material.FSpcB};
@@ -178,19 +160,21 @@ void ReadMaterial(TBinCursor& in, TGL3DSMaterial& material) {
 
 void TGLTall3DSMesh::LoadBinFromFile(const std::string& FileName) {
   FType = MeshBin;
-  TByteStream stream = OpenRead(FileName);
-  LoadBinFromStream(stream);
+  const TByteBuffer file = FileBytes(FileName);
+  LoadBinFromBytes(file.Bytes());
 }
 
 void TGLTall3DSMesh::LoadBinFromStream(TByteStream& Stream) {
   // The stream already holds the whole input in memory, so it is read in
   // place from its first byte, with no second copy; like a copy, it leaves
   // the stream at its end.
-  const std::string& bytes = Stream.Bytes();
   Stream.SetPosition(Stream.Size());
-  TBinCursor in(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  LoadBinFromBytes(Stream.Span());
+}
 
-  if (bytes.size() < 3 || std::memcmp(bytes.data(), "nsk", 3) != 0) return;
+void TGLTall3DSMesh::LoadBinFromBytes(std::span<const uint8_t> Bytes) {
+  TBinCursor in(Bytes);
+  if (Bytes.size() < 3 || std::memcmp(Bytes.data(), "nsk", 3) != 0) return;
   in.Take(3);
 
   const int32_t M = in.Count(kMinMeshRecord, 0);

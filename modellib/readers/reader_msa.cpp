@@ -7,7 +7,7 @@
 // any, LoadMSAFromFile has a new skeleton read the same file (its frame and
 // bone sections) and then binds the vertices to it with InitSkin.
 //
-// Lines and fields are views into the text the stream holds; counts are
+// Lines and fields are views into the bytes in memory; counts are
 // checked before anything is sized from them, so a damaged count fails where
 // its lines run out without first reserving memory the file could never fill.
 #include <algorithm>
@@ -17,12 +17,15 @@
 
 #include "modellib/checked.h"
 #include "modellib/errors.h"
-#include "modellib/readers/stream.h"
-#include "modellib/readers/text.h"
+#include "modellib/io/byte_buffer.h"
+#include "modellib/io/fields.h"
+#include "modellib/io/file_bytes.h"
+#include "modellib/io/numbers.h"
+#include "modellib/io/sections.h"
+#include "modellib/io/stream.h"
+#include "modellib/io/text.h"
 #include "modellib/scene.h"
-#include "modellib/skeleton/file_text.h"
 #include "modellib/skeleton/skeleton.h"
-#include "modellib/skeleton/text_scan.h"
 
 namespace {
 
@@ -243,7 +246,7 @@ void ReadMsaText(TGLTall3DSMesh& scene, std::string_view text) {
 
 void TGLTall3DSMesh::LoadMSAFromFile(const std::string& FileName) {
   FType = MeshMSA;
-  const TFileText file(FileName);
+  const TByteBuffer file = FileBytes(FileName);
   ReadMsaText(*this, file.Text());
   if (!FLoadSkeleton) return;
   FNumSkeletons = CheckedAdd<int32_t>(FNumSkeletons, 1);
@@ -253,12 +256,9 @@ void TGLTall3DSMesh::LoadMSAFromFile(const std::string& FileName) {
   // The skeleton reads the file the scene's name names. When that is the
   // file just read (the way LoadFromFile comes here), it gets the bytes
   // already in memory instead of reading the file a second time.
-  const std::string_view name = FName;
-  const bool sameFile =
-      FName == FileName && LowerAscii(name.substr(name.size() < 4 ? 0 : name.size() - 4)) == ".txt";
-  if (sameFile) {
+  if (FName == FileName && FileEnding(FName) == ".txt") {
     skeleton->FName = FName;
-    skeleton->LoadMSAFromText(file.Text());
+    skeleton->LoadMSAFromBytes(file.Bytes());
   } else {
     skeleton->LoadFromFile(FName);
   }
@@ -268,5 +268,9 @@ void TGLTall3DSMesh::LoadMSAFromFile(const std::string& FileName) {
 void TGLTall3DSMesh::LoadMSAFromStream(TByteStream& Stream) {
   const std::string_view text = Stream.Rest();
   Stream.Seek(Stream.Remaining());
-  ReadMsaText(*this, text);
+  LoadMSAFromBytes(AsBytes(text));
+}
+
+void TGLTall3DSMesh::LoadMSAFromBytes(std::span<const uint8_t> Bytes) {
+  ReadMsaText(*this, AsText(Bytes));
 }

@@ -21,12 +21,14 @@
 
 #include "modellib/checked.h"
 #include "modellib/errors.h"
-#include "modellib/readers/stream.h"
-#include "modellib/readers/text.h"
+#include "modellib/io/byte_buffer.h"
+#include "modellib/io/fields.h"
+#include "modellib/io/file_bytes.h"
+#include "modellib/io/lines.h"
+#include "modellib/io/numbers.h"
+#include "modellib/io/text.h"
 #include "modellib/scene.h"
-#include "modellib/skeleton/file_text.h"
 #include "modellib/skeleton/skeleton.h"
-#include "modellib/skeleton/text_scan.h"
 
 namespace {
 
@@ -45,10 +47,6 @@ enum class TKeyword {
 
 // Where one frame value goes.
 enum TChannelSlot : uint8_t { kTX, kTY, kTZ, kRX, kRY, kRZ, kSkip };
-
-bool IsBlank(char c) {
-  return static_cast<unsigned char>(c) <= 32;
-}
 
 // Characters that continue a word: a keyword followed by one of them is the
 // start of a longer word, not the keyword.
@@ -128,7 +126,7 @@ TKeyword Classify(std::string_view trimmed, std::string_view& rest) {
 // short list (a position-only root, a bone without channels) is no error.
 int32_t ChannelType(const TFieldViews& fields, int32_t current) {
   auto is = [&](int64_t pos, std::string_view name) {
-    return pos < fields.Count() && SameTextAscii(fields.Items[static_cast<size_t>(pos)], name);
+    return pos < fields.Count() && SameTextAscii(fields.FItems[static_cast<size_t>(pos)], name);
   };
   auto order = [&](int64_t first, std::string_view a, std::string_view b, std::string_view c) {
     return is(first, a) && is(first + 1, b) && is(first + 2, c);
@@ -163,9 +161,9 @@ TChannelSlot SlotOf(std::string_view name) {
 
 // How one bone reads its values from a frame line.
 struct TBoneChannels {
-  std::vector<TChannelSlot> Slots;
-  bool HasTranslation = false;
-  bool HasRotation = false;
+  std::vector<TChannelSlot> FSlots;
+  bool FHasTranslation = false;
+  bool FHasRotation = false;
 };
 
 class TBvhReader {
@@ -225,10 +223,10 @@ class TBvhReader {
           TBoneChannels& channels = FChannels[static_cast<size_t>(FMyBone - 1)];
           channels = {};
           for (int64_t k = 1; k < FFields.Count(); ++k) {
-            const TChannelSlot slot = SlotOf(FFields.Items[static_cast<size_t>(k)]);
-            channels.Slots.push_back(slot);
-            channels.HasTranslation |= slot <= kTZ;
-            channels.HasRotation |= slot >= kRX && slot <= kRZ;
+            const TChannelSlot slot = SlotOf(FFields.FItems[static_cast<size_t>(k)]);
+            channels.FSlots.push_back(slot);
+            channels.FHasTranslation |= slot <= kTZ;
+            channels.FHasRotation |= slot >= kRX && slot <= kRZ;
           }
         }
         break;
@@ -312,7 +310,7 @@ class TBvhReader {
       TKeyFrame& t = KeyAt(bone.FTranslateFrame, f, keys);
       TKeyFrame& r = KeyAt(bone.FRotateFrame, f, keys);
       const TBoneChannels& channels = FChannels[b];
-      for (const TChannelSlot slot : channels.Slots) {
+      for (const TChannelSlot slot : channels.FSlots) {
         const std::string_view field = FFrameFields[k++];
         switch (slot) {
           case kTX:
@@ -337,8 +335,8 @@ class TBvhReader {
             break;
         }
       }
-      if (channels.HasTranslation) t.Time = frame;
-      if (channels.HasRotation) r.Time = frame;
+      if (channels.FHasTranslation) t.Time = frame;
+      if (channels.FHasRotation) r.Time = frame;
       r.Value = {DegToRad32(r.BVH_Value.X), DegToRad32(r.BVH_Value.Y), DegToRad32(r.BVH_Value.Z)};
       t.Value = t.BVH_Value;
     }
@@ -386,10 +384,10 @@ class TBvhReader {
 
 }  // namespace
 
-void TGLSkeleton::LoadBVHFromText(std::string_view Text) {
+void TGLSkeleton::LoadBVHFromBytes(std::span<const uint8_t> Bytes) {
   OwnerScene().FType = Mesh3DSBVH;
   TBvhReader reader(*this);
-  reader.Read(Text);
+  reader.Read(AsText(Bytes));
   FCurrentFrame = 0;
   InitBones();
 }

@@ -9,10 +9,12 @@
 
 #include "modellib/checked.h"
 #include "modellib/errors.h"
-#include "modellib/readers/stream.h"
-#include "modellib/readers/text.h"
+#include "modellib/io/byte_buffer.h"
+#include "modellib/io/fields.h"
+#include "modellib/io/numbers.h"
+#include "modellib/io/sections.h"
+#include "modellib/io/text.h"
 #include "modellib/skeleton/skeleton.h"
-#include "modellib/skeleton/text_scan.h"
 
 namespace {
 
@@ -89,7 +91,7 @@ class TMsaSkeletonReader {
 
 }  // namespace
 
-void TGLSkeleton::LoadMSAFromText(std::string_view Text) {
-  TMsaSkeletonReader(*this, Text).Read();
+void TGLSkeleton::LoadMSAFromBytes(std::span<const uint8_t> Bytes) {
+  TMsaSkeletonReader(*this, AsText(Bytes)).Read();
   if (FNumBones > 0) InitBones();
 }

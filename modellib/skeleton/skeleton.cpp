@@ -4,10 +4,11 @@
 
 #include <unordered_map>
 
-#include "modellib/readers/stream.h"
-#include "modellib/readers/text.h"
+#include "modellib/io/byte_buffer.h"
+#include "modellib/io/file_bytes.h"
+#include "modellib/io/stream.h"
+#include "modellib/io/text.h"
 #include "modellib/scene.h"
-#include "modellib/skeleton/file_text.h"
 
 namespace {
 
@@ -19,10 +20,6 @@ class TGLMatrixScope {
   TGLMatrixScope(const TGLMatrixScope&) = delete;
   TGLMatrixScope& operator=(const TGLMatrixScope&) = delete;
 };
-
-std::string_view LastFour(std::string_view name) {
-  return name.size() < 4 ? name : name.substr(name.size() - 4);
-}
 
 }  // namespace
 
@@ -98,7 +95,7 @@ TGLTall3DSMesh& TGLSkeleton::OwnerScene() const {
 
 void TGLSkeleton::LoadFromFile(const std::string& FileName) {
   FName = FileName;
-  const std::string ending = LowerAscii(LastFour(FileName));
+  const std::string ending = FileEnding(FileName);
   if (ending == ".bvh") {
     LoadBVHFromFile(FileName);
   } else if (ending == ".txt") {
@@ -108,24 +105,24 @@ void TGLSkeleton::LoadFromFile(const std::string& FileName) {
 
 void TGLSkeleton::LoadBVHFromFile(const std::string& FileName) {
   OwnerScene().FType = Mesh3DSBVH;
-  const TFileText file(FileName);
-  LoadBVHFromText(file.Text());
+  const TByteBuffer file = FileBytes(FileName);
+  LoadBVHFromBytes(file.Bytes());
 }
 
 void TGLSkeleton::LoadMSAFromFile(const std::string& FileName) {
   OwnerScene().FType = MeshMSA;
-  const TFileText file(FileName);
-  LoadMSAFromText(file.Text());
+  const TByteBuffer file = FileBytes(FileName);
+  LoadMSAFromBytes(file.Bytes());
 }
 
 void TGLSkeleton::LoadBVHFromStream(TByteStream& Stream) {
   const std::string_view text = Stream.Rest();
   Stream.Seek(Stream.Remaining());
-  LoadBVHFromText(text);
+  LoadBVHFromBytes(AsBytes(text));
 }
 
 void TGLSkeleton::LoadMSAFromStream(TByteStream& Stream) {
   const std::string_view text = Stream.Rest();
   Stream.Seek(Stream.Remaining());
-  LoadMSAFromText(text);
+  LoadMSAFromBytes(AsBytes(text));
 }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,14 +40,6 @@ inline constexpr int32_t ChannelTypeRYXZ = 128;
 inline constexpr int32_t ChannelTypeScale = 256;         // no reader sets it
 inline constexpr int32_t ChannelTypeTranslateXYZ = 512;  // no reader sets it
 inline constexpr int32_t ChannelTypeInterleaved = 1024;  // no reader sets it
-
-// A skeleton or bone used without the owner its operation needs: a scene for
-// the skeleton's loaders (they record the file type there), a skeleton for a
-// bone that looks up its parent.
-class OwnerError : public ModelError {
- public:
-  explicit OwnerError(std::string message) : ModelError("OwnerError", std::move(message)) {}
-};
 
 class TGL3DSBone : public TComponentBase {
  public:
@@ -112,9 +105,11 @@ class TGLSkeleton : public TComponentBase {
   // Reads the frame, current-frame and bone sections of a MilkShape 3D ASCII
   // text from the stream's position to its end.
   void LoadMSAFromStream(TByteStream& Stream);
-  // The same two readers on bytes already in memory (a mapped file).
-  void LoadBVHFromText(std::string_view Text);
-  void LoadMSAFromText(std::string_view Text);
+  // The two readers themselves, on bytes in memory (the whole span, as the
+  // stream entries read from the position to the end). LoadBVHFromBytes
+  // sets the owner scene's FType like LoadBVHFromStream.
+  void LoadBVHFromBytes(std::span<const std::uint8_t> Bytes);
+  void LoadMSAFromBytes(std::span<const std::uint8_t> Bytes);
 
   // Init on every bone of FBone, index 0 first, with the same result as
   // calling each bone's Init in turn but one name lookup table for all.

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "modellib/errors.h"
-#include "modellib/readers/stream.h"
+#include "modellib/io/stream.h"
 #include "modellib/scene.h"
 #include "tests/bin/same_scene.h"
-#include "tests/support/chunk_writer.h"
+#include "tests/support/scene_3ds.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {

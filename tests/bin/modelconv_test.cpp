@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/chunk_writer.h"
 #include "tests/support/json_value.h"
 #include "tests/support/run_program.h"
+#include "tests/support/scene_3ds.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {

@@ -10,9 +10,10 @@
 #include <string>
 
 #include "modellib/errors.h"
-#include "modellib/readers/stream.h"
+#include "modellib/io/byte_buffer.h"
+#include "modellib/io/stream.h"
 #include "modellib/scene.h"
-#include "tests/bin/bin_file.h"
+#include "tests/support/bin_file.h"
 
 namespace {
 
@@ -427,7 +428,9 @@ TEST(BinReader, EveryTruncationIsAReadError) {
     SCOPED_TRACE(length);
     auto scene = SceneWithEarlierLoad();
     try {
-      Load(*scene, full.Bytes().substr(0, length));
+      // A buffer of exactly `length` bytes: ASan sees a one-byte over-read.
+      const TByteBuffer prefix(std::string_view(full.Bytes()).substr(0, length));
+      scene->LoadBinFromBytes(prefix.Bytes());
       EXPECT_LT(length, 3u) << "a truncated file loaded";
       EXPECT_EQ(scene->FMesh[0]->FName, "earlier");
     } catch (const StreamReadError& e) {

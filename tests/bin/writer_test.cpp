@@ -13,9 +13,9 @@
 #include <string>
 
 #include "modellib/errors.h"
-#include "modellib/readers/stream.h"
+#include "modellib/io/stream.h"
 #include "modellib/scene.h"
-#include "tests/bin/bin_file.h"
+#include "tests/support/bin_file.h"
 #include "tests/bin/same_scene.h"
 #include "tests/support/scratch_dir.h"
 

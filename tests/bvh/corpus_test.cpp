@@ -7,7 +7,7 @@
 #include <string>
 
 #include "tests/bvh/bvh_plain.h"
-#include "tests/bvh/bvh_test_support.h"
+#include "tests/support/bvh_scene.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // channel layouts, frame keys, and the errors of damaged files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -9,8 +10,9 @@
 #include <vector>
 
 #include "modellib/errors.h"
-#include "modellib/readers/text.h"
-#include "tests/bvh/bvh_test_support.h"
+#include "modellib/io/byte_buffer.h"
+#include "modellib/io/numbers.h"
+#include "tests/support/bvh_scene.h"
 
 namespace {
 
@@ -325,6 +327,47 @@ TEST(BvhReader, DamagedFiles) {
     }
     EXPECT_EQ(bvh.Scene->FType, Mesh3DSBVH) << c.Name;
     EXPECT_EQ(bvh.Skeleton->FBone.size(), c.Bones) << c.Name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Every prefix of a valid file, each in a buffer of exactly its size (so
+// AddressSanitizer sees a one-byte over-read): the load either completes with
+// every bone in place and both key tracks alike, or stops with one of the
+// reader's own errors at a line of the text.
+TEST(BvhReader, EveryTruncationLoadsOrFailsAtALine) {
+  const std::string full =
+      "HIERARCHY\nROOT Hips\n{\n\tOFFSET 0 1 2\n"
+      "\tCHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
+      "\tJOINT Chest\n\t{\n\t\tOFFSET 0 5 0\n\t\tCHANNELS 3 Zrotation Xrotation Yrotation\n"
+      "\t\tEnd Site\n\t\t{\n\t\t\tOFFSET 0 9 9\n\t\t}\n\t}\n}\n"
+      "MOTION\nFrames: 2\nFrame Time: 0.033333\n"
+      "1 2 3 10 20 30 -1.5 2.5 90\n4 5 6 40 50 60 7 8 9\n";
+  const int64_t lineCount = std::count(full.begin(), full.end(), '\n');
+  for (size_t n = 0; n <= full.size(); ++n) {
+    SCOPED_TRACE(n);
+    const TByteBuffer prefix(std::string_view(full).substr(0, n));
+    TLoadedBvh bvh;
+    try {
+      bvh.Skeleton->LoadBVHFromBytes(prefix.Bytes());
+      for (const TGL3DSBone* bone : bvh.Skeleton->FBone) {
+        ASSERT_NE(bone, nullptr);
+        EXPECT_EQ(bone->FRotateFrame.size(), bone->FTranslateFrame.size());
+      }
+    } catch (const ModelError& e) {
+      EXPECT_TRUE(e.TypeName() == "ListIndexError" || e.TypeName() == "ConversionError" ||
+                  e.TypeName() == "RangeError")
+          << e.TypeName();
+      ASSERT_TRUE(e.Line.has_value());
+      EXPECT_LE(*e.Line, lineCount + 1);
+    }
+    if (n == full.size()) {
+      ASSERT_EQ(bvh.Skeleton->FNumBones, 2);
+      EXPECT_EQ(bvh.Bone(0).FRotateFrame.size(), 2u);
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 // errors of damaged files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -10,9 +11,11 @@
 #include <vector>
 
 #include "modellib/errors.h"
-#include "modellib/readers/stream.h"
+#include "modellib/io/byte_buffer.h"
+#include "modellib/io/stream.h"
 #include "modellib/scene.h"
-#include "tests/msa/msa_text.h"
+#include "modellib/skeleton/skeleton.h"
+#include "tests/support/msa_text.h"
 
 namespace {
 
@@ -307,6 +310,64 @@ TEST(MsaReader, DamagedFiles) {
     }
     // What was built stays in the scene, consistent enough to destroy.
     EXPECT_EQ(scene.FNumMeshes == 0, scene.FMesh.empty());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Every prefix of a valid file, each in a buffer of exactly its size (so
+// AddressSanitizer sees a one-byte over-read), through both passes: the load
+// either completes with every counted mesh, material and bone in place, or
+// stops with one of the readers' own errors at a line of the text.
+TEST(MsaReader, EveryTruncationLoadsOrFailsAtALine) {
+  using namespace msa;
+  Mesh second = MeshWithMaterial("Second", 1);
+  second.Vertices[0] = "0 -1.5 2 3 0.5 0.5 1";
+  Bone child;
+  child.Name = "\"child\"";
+  child.Parent = "\"joint\"";
+  child.PositionKeys = {"1 0 1 0", "2 0 2 0"};
+  child.RotationKeys = {"1 0.5 0 0"};
+  const std::string full = kHead + Meshes({MeshWithMaterial("First", 0), second}) +
+                           Materials({NamedMaterial("Wood"), NamedMaterial("Glass")}) +
+                           Bones({Bone(), child}) + kTail;
+  const int64_t lineCount = std::count(full.begin(), full.end(), '\n');
+
+  for (size_t n = 0; n <= full.size(); ++n) {
+    SCOPED_TRACE(n);
+    const TByteBuffer prefix(std::string_view(full).substr(0, n));
+    TGLTall3DSMesh scene;
+    auto* skeleton = new TGLSkeleton(&scene);
+    scene.FSkeleton.push_back(skeleton);
+    scene.FNumSkeletons = 1;
+    for (const bool skeletonPass : {false, true}) {
+      try {
+        if (skeletonPass) {
+          skeleton->LoadMSAFromBytes(prefix.Bytes());
+          for (const TGL3DSBone* bone : skeleton->FBone) EXPECT_NE(bone, nullptr);
+        } else {
+          scene.LoadMSAFromBytes(prefix.Bytes());
+          ASSERT_GE(scene.FNumMeshes, 0);
+          ASSERT_LE(size_t(scene.FNumMeshes), scene.FMesh.size());
+          for (int32_t i = 0; i < scene.FNumMeshes; ++i) EXPECT_NE(scene.FMesh[size_t(i)], nullptr);
+        }
+      } catch (const ModelError& e) {
+        EXPECT_TRUE(e.TypeName() == "ListIndexError" || e.TypeName() == "ConversionError" ||
+                    e.TypeName() == "RangeError")
+            << e.TypeName();
+        // Material indices are checked after the scan, where no line applies.
+        if (e.Line) {
+          EXPECT_LE(*e.Line, lineCount + 1);
+        }
+      }
+    }
+    if (n == full.size()) {
+      EXPECT_EQ(scene.FNumMeshes, 2);
+      EXPECT_EQ(scene.FNumMaterials, 2);
+      EXPECT_EQ(skeleton->FNumBones, 2);
+    }
   }
 }
 

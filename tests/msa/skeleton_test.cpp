@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "modellib/errors.h"
-#include "modellib/readers/stream.h"
+#include "modellib/io/stream.h"
 #include "modellib/scene.h"
 #include "modellib/skeleton/skeleton.h"
-#include "tests/msa/msa_text.h"
+#include "tests/support/msa_text.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include "modellib/errors.h"
 #include "modellib/readers/chunks_3ds.h"
-#include "modellib/readers/stream.h"
+#include "modellib/io/stream.h"
 #include "modellib/scene.h"
-#include "tests/support/chunk_writer.h"
+#include "tests/support/scene_3ds.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {

@@ -11,9 +11,10 @@
 
 #include "modellib/errors.h"
 #include "modellib/readers/chunks_3ds.h"
-#include "modellib/readers/stream.h"
+#include "modellib/io/byte_buffer.h"
+#include "modellib/io/stream.h"
 #include "modellib/scene.h"
-#include "tests/support/chunk_writer.h"
+#include "tests/support/scene_3ds.h"
 
 namespace {
 
@@ -49,8 +50,11 @@ TEST(Reader3DSDamage, EveryTruncationLoadsWhatWasComplete) {
   size_t lastMeshes = 0, lastMaterials = 0;
   for (size_t n = 0; n <= full.size(); ++n) {
     SCOPED_TRACE(n);
-    std::unique_ptr<TGLTall3DSMesh> s;
-    ASSERT_NO_THROW(s = Load3DSBytes(full.substr(0, n)));
+    // A buffer of exactly n bytes: AddressSanitizer sees a one-byte over-read.
+    const TByteBuffer prefix(std::string_view(full).substr(0, n));
+    auto s = std::make_unique<TGLTall3DSMesh>();
+    s->FMasterScale = 1.0f;
+    ASSERT_NO_THROW(s->Load3DSFromBytes(prefix.Bytes()));
     ExpectConsistent(*s);
     // A longer prefix never holds less.
     EXPECT_GE(s->FMesh.size(), lastMeshes);

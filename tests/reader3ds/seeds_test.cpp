@@ -11,7 +11,7 @@
 #include <string>
 
 #include "modellib/readers/chunks_3ds.h"
-#include "tests/support/chunk_writer.h"
+#include "tests/support/scene_3ds.h"
 
 namespace {
 

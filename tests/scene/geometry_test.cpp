@@ -10,7 +10,7 @@
 #include "modellib/errors.h"
 #include "modellib/scene.h"
 #include "modellib/vector.h"
-#include "tests/support/chunk_writer.h"
+#include "tests/support/scene_3ds.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "modellib/errors.h"
-#include "modellib/readers/stream.h"
+#include "modellib/io/stream.h"
 #include "modellib/scene.h"
 #include "modellib/skeleton/skeleton.h"
 #include "tests/support/scratch_dir.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "modellib/errors.h"
-#include "modellib/readers/text.h"
+#include "modellib/io/stream.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "modellib/errors.h"
-#include "modellib/readers/text.h"
+#include "modellib/io/fields.h"
+#include "modellib/io/lines.h"
+#include "modellib/io/stream.h"
 
 namespace {
 
@@ -119,7 +121,7 @@ TEST(SplitFields, FollowsTheCommaTextRules) {
       {std::string("a\0b", 3), {"a", "b"}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(SplitFields(c.Text).Items, c.Fields) << testing::PrintToString(c.Text);
+    EXPECT_EQ(SplitFields(c.Text).FItems, c.Fields) << testing::PrintToString(c.Text);
   }
 }
 
@@ -128,11 +130,11 @@ TEST(SplitFields, ReusedListHoldsOnlyTheNewFields) {
   SplitFields("\"a long first field\", b, c, d", fields);
   ASSERT_EQ(fields.Count(), 4);
   SplitFields("x,\"y\"", fields);
-  EXPECT_EQ(fields.Items, (Strings{"x", "y"}));
+  EXPECT_EQ(fields.FItems, (Strings{"x", "y"}));
   SplitFields("", fields);
   EXPECT_EQ(fields.Count(), 0);
   SplitFields("1 2 3", fields);
-  EXPECT_EQ(fields.Items, (Strings{"1", "2", "3"}));
+  EXPECT_EQ(fields.FItems, (Strings{"1", "2", "3"}));
 }
 
 TEST(SplitFields, IndexOutsideTheListIsAnError) {

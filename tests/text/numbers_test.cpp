@@ -15,7 +15,7 @@
 #include <string>
 
 #include "modellib/errors.h"
-#include "modellib/readers/text.h"
+#include "modellib/io/numbers.h"
 
 namespace {
 

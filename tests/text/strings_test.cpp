@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "modellib/readers/text.h"
+#include "modellib/io/text.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 
 #include "modellib/scene.h"
 #include "tests/support/run_program.h"
+#include "tests/support/scene_3ds.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {

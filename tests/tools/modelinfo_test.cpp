@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "modellib/readers/chunks_3ds.h"
-#include "tests/support/chunk_writer.h"
 #include "tests/support/json_value.h"
 #include "tests/support/run_program.h"
+#include "tests/support/scene_3ds.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "tests/support/chunk_writer.h"
+#include "tests/support/scene_3ds.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/viewer_session.h"
 #include "tests/viewer/sample_model.h"

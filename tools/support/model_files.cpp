@@ -2,13 +2,11 @@
 
 #include <stdexcept>
 
-#include "modellib/readers/text.h"
+#include "modellib/io/text.h"
 #include "modellib/scene.h"
 #include "modellib/skeleton/skeleton.h"
 
 namespace {
-
-constexpr bool kSkeletonFilesLoad = true;
 
 // A skeleton file becomes one skeleton of the scene, appended before it is
 // read so that a failed load still shows the bones read until then.
@@ -23,7 +21,7 @@ void LoadSkeletonFile(TGLTall3DSMesh& scene, const std::string& fileName) {
 
 TModelFormat FormatOf(const std::string& fileName) {
   if (fileName.size() < 4) return TModelFormat::None;
-  const std::string ending = LowerAscii(std::string_view(fileName).substr(fileName.size() - 4));
+  const std::string ending = FileEnding(fileName);
   if (ending == ".3ds") return TModelFormat::Mesh3DS;
   if (ending == ".txt") return TModelFormat::MeshMSA;
   if (ending == ".bin") return TModelFormat::MeshBin;
@@ -52,9 +50,8 @@ bool CanLoad(TModelFormat format) {
     case TModelFormat::Mesh3DS:
     case TModelFormat::MeshMSA:
     case TModelFormat::MeshBin:
-      return true;
     case TModelFormat::Skeleton:
-      return kSkeletonFilesLoad;
+      return true;
     case TModelFormat::None:
       break;
   }
@@ -62,9 +59,7 @@ bool CanLoad(TModelFormat format) {
 }
 
 std::string ReadableEndings() {
-  std::string endings = ".3ds, .txt, .bin";
-  if (kSkeletonFilesLoad) endings += ", .bvh";
-  return endings;
+  return ".3ds, .txt, .bin, .bvh";
 }
 
 void LoadModelFile(TGLTall3DSMesh& scene, const std::string& fileName) {

@@ -19,9 +19,9 @@ enum class TModelFormat {
 TModelFormat FormatOf(const std::string& fileName);
 // Short name for output: "3ds", "msa", "bin", "bvh"; "" for None.
 const char* FormatName(TModelFormat format);
-// Whether LoadModelFile reads files of this format in this build.
+// Whether LoadModelFile reads files of this format (every format but None).
 bool CanLoad(TModelFormat format);
-// The endings LoadModelFile reads, for messages: ".3ds, .txt, .bin".
+// The endings LoadModelFile reads, for messages: ".3ds, .txt, .bin, .bvh".
 std::string ReadableEndings();
 
 // Loads the file into the scene: meshes through LoadFromFile, skeletons into

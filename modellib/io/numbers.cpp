@@ -1,28 +1,21 @@
-#include "modellib/readers/text.h"
+#include "modellib/io/numbers.h"
 
-#include <fcntl.h>
 #include <langinfo.h>
 #include <locale.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include <bit>
 #include <cmath>
-#include <cstring>
 
 #include "modellib/errors.h"
+#include "modellib/io/text.h"
 
 namespace {
-
-bool IsBlank(char c) {
-  return static_cast<unsigned char>(c) <= 32;
-}
 
 // Windows-1252 bytes 0x80..0x9F and the code points they stand for; 0xA0..0xFF
 // are the same code points as bytes. Unassigned bytes are left out.
 struct TCp1252Entry {
-  char32_t CodePoint;
-  unsigned char Byte;
+  char32_t FCodePoint;
+  unsigned char FByte;
 };
 constexpr TCp1252Entry kCp1252High[] = {
     {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2020, 0x86},
@@ -64,8 +57,8 @@ bool FirstCharAsCp1252(const char* s, char& out) {
     return true;
   }
   for (const auto& e : kCp1252High) {
-    if (e.CodePoint == cp) {
-      out = static_cast<char>(e.Byte);
+    if (e.FCodePoint == cp) {
+      out = static_cast<char>(e.FByte);
       return true;
     }
   }
@@ -85,20 +78,18 @@ TNumberFormat ReadNumberFormat() {
   return format;
 }
 
-// Closes a file descriptor on every way out.
-class TFileHandle {
- public:
-  explicit TFileHandle(int fd) : FFd(fd) {}
-  TFileHandle(const TFileHandle&) = delete;
-  TFileHandle& operator=(const TFileHandle&) = delete;
-  ~TFileHandle() {
-    if (FFd >= 0) close(FFd);
-  }
-  int Fd() const { return FFd; }
-
- private:
-  int FFd;
-};
+// Whether the fast path of ParseFloat32 gives ParseFloat's result: the
+// decimal separator is the point and the thousands separator cannot occur in
+// a plain decimal text.
+bool PlainDecimalsAllowed() {
+  static const bool allowed = [] {
+    const TNumberFormat& f = NumberFormat();
+    const char t = f.ThousandSeparator;
+    return f.DecimalSeparator == '.' &&
+           !((t >= '0' && t <= '9') || t == '+' || t == '-' || t == '.');
+  }();
+  return allowed;
+}
 
 }  // namespace
 
@@ -106,97 +97,6 @@ const TNumberFormat& NumberFormat() {
   static const TNumberFormat format = ReadNumberFormat();
   return format;
 }
-
-// ---------------------------------------------------------------------------
-// Lines and fields
-
-TLineList::TLineList(std::string text) : FText(std::move(text)) {
-  const char* data = FText.data();
-  const size_t n = FText.size();
-  size_t p = 0;
-  while (p < n) {
-    size_t start = p;
-    while (p < n && data[p] != '\r' && data[p] != '\n') ++p;
-    FLines.push_back({start, p - start});
-    if (p < n && data[p] == '\r') ++p;
-    if (p < n && data[p] == '\n') ++p;
-  }
-}
-
-std::string_view TLineList::operator[](int64_t index) const {
-  if (index < 0 || index >= Count()) throw ListIndexError(index);
-  const TSpan& span = FLines[static_cast<size_t>(index)];
-  return std::string_view(FText).substr(span.Start, span.Length);
-}
-
-const std::string& TFieldList::operator[](int64_t index) const {
-  if (index < 0 || index >= Count()) throw ListIndexError(index);
-  return Items[static_cast<size_t>(index)];
-}
-
-TLineList LoadLines(TByteStream& stream) {
-  std::string text(stream.Rest());
-  stream.Seek(stream.Remaining());
-  return TLineList(std::move(text));
-}
-
-TFieldList SplitFields(std::string_view text) {
-  TFieldList fields;
-  SplitFields(text, fields);
-  return fields;
-}
-
-void SplitFields(std::string_view text, TFieldList& fields) {
-  // Fields are assigned into the strings already in the list so that a loop
-  // over many lines keeps reusing their buffers.
-  size_t count = 0;
-  auto next = [&]() -> std::string& {
-    if (count == fields.Items.size()) fields.Items.emplace_back();
-    std::string& field = fields.Items[count++];
-    field.clear();
-    return field;
-  };
-
-  const size_t n = text.size();
-  size_t i = 0;
-  bool notFirst = false;
-  while (i < n) {
-    if (notFirst && text[i] == ',') ++i;
-    while (i < n && IsBlank(text[i])) ++i;
-    if (i < n) {
-      if (text[i] == '"') {
-        std::string& field = next();
-        size_t j = i + 1;
-        while (j < n) {
-          if (text[j] != '"') {
-            size_t run = j;
-            while (j < n && text[j] != '"') ++j;
-            field.append(text.data() + run, j - run);
-          } else if (j + 1 < n && text[j + 1] == '"') {
-            field.push_back('"');
-            j += 2;
-          } else {
-            break;
-          }
-        }
-        i = j + 1;
-      } else {
-        size_t j = i;
-        while (j < n && !IsBlank(text[j]) && text[j] != ',') ++j;
-        next().assign(text.data() + i, j - i);
-        i = j;
-      }
-    } else if (notFirst) {
-      next();  // a comma with nothing after it
-    }
-    while (i < n && IsBlank(text[i])) ++i;
-    notFirst = true;
-  }
-  fields.Items.resize(count);
-}
-
-// ---------------------------------------------------------------------------
-// Numbers
 
 long double ParseFloat(std::string_view text) {
   const TNumberFormat& format = NumberFormat();
@@ -358,125 +258,57 @@ long double DegToRad(long double degrees) {
   return degrees * (kPi / 180.0L);
 }
 
-// ---------------------------------------------------------------------------
-// Byte strings
-
-std::string_view TrimBlanks(std::string_view text) {
-  size_t end = text.size();
-  while (end > 0 && IsBlank(text[end - 1])) --end;
-  size_t start = 0;
-  while (start < end && IsBlank(text[start])) ++start;
-  return text.substr(start, end - start);
-}
-
-std::string LowerAscii(std::string_view text) {
-  std::string result(text);
-  for (char& c : result)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
-  return result;
-}
-
-std::string UpperAscii(std::string_view text) {
-  std::string result(text);
-  for (char& c : result)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - ('a' - 'A'));
-  return result;
-}
-
-bool SameTextAscii(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t k = 0; k < a.size(); ++k) {
-    char x = a[k], y = b[k];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - ('a' - 'A'));
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - ('a' - 'A'));
-    if (x != y) return false;
-  }
-  return true;
-}
-
-int64_t FindText(std::string_view pattern, std::string_view text) {
-  if (pattern.empty()) return 0;
-  size_t at = text.find(pattern);
-  return at == text.npos ? 0 : static_cast<int64_t>(at) + 1;
-}
-
-int64_t FindChar(char c, std::string_view text) {
-  size_t at = text.find(c);
-  return at == text.npos ? 0 : static_cast<int64_t>(at) + 1;
-}
-
-std::string CopyText(std::string_view text, int64_t index, int64_t count) {
-  if (index < 1) index = 1;
-  const int64_t length = static_cast<int64_t>(text.size());
-  if (count <= 0 || index > length) return {};
-  const int64_t available = length - index + 1;
-  if (count > available) count = available;
-  return std::string(text.substr(static_cast<size_t>(index - 1), static_cast<size_t>(count)));
-}
-
-void DeleteText(std::string& text, int64_t index, int64_t count) {
-  const int64_t length = static_cast<int64_t>(text.size());
-  if (index < 1 || index > length || count <= 0) return;
-  const int64_t available = length - index + 1;
-  if (count > available) count = available;
-  text.erase(static_cast<size_t>(index - 1), static_cast<size_t>(count));
-}
-
-std::string ReplaceAll(std::string_view text, std::string_view oldPattern,
-                       std::string_view newPattern) {
-  if (oldPattern.empty()) return std::string(text);
-  std::string result;
-  result.reserve(text.size());
-  size_t p = 0;
-  for (size_t at; (at = text.find(oldPattern, p)) != text.npos; p = at + oldPattern.size()) {
-    result.append(text.substr(p, at - p));
-    result.append(newPattern);
-  }
-  result.append(text.substr(p));
-  return result;
-}
-
-// ---------------------------------------------------------------------------
-// Files and streams
-
-bool FileExists(const std::string& name) {
-  // A name with a NUL in it would silently name a shorter path.
-  if (name.find('\0') != name.npos) return false;
-  struct stat st;
-  return stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-TByteStream OpenRead(const std::string& name) {
-  if (name.find('\0') != name.npos) throw FileOpenError(name);
-  TFileHandle file(open(name.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.Fd() < 0) throw FileOpenError(name);
-  struct stat st;
-  if (fstat(file.Fd(), &st) != 0 || S_ISDIR(st.st_mode)) throw FileOpenError(name);
-
-  // The size is only a first guess: a file that grows, or one that reports no
-  // size (pipes, /proc), is read to its end.
-  std::string data;
-  size_t filled = 0;
-  data.resize(S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1
-                                                    : size_t{65536});
-  for (;;) {
-    if (filled == data.size()) data.resize(data.size() * 2);
-    ssize_t got = read(file.Fd(), data.data() + filled, data.size() - filled);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw FileOpenError(name);
+float ParseFloat32(std::string_view text) {
+  // Fast path: [sign] digits [. digits], at most 19 digits in all. The
+  // mantissa is then exact in 64 bits and the power of ten exact in extended
+  // precision, so one extended division gives what ParseFloat computes, with
+  // the same rounding.
+  if (PlainDecimalsAllowed() && !text.empty() && text.size() <= 21) {
+    size_t p = 0;
+    const size_t n = text.size();
+    const bool negative = text[0] == '-';
+    if (text[0] == '-' || text[0] == '+') ++p;
+    uint64_t mantissa = 0;
+    int digits = 0, fraction = 0;
+    bool point = false, plain = true;
+    for (; p < n; ++p) {
+      const char c = text[p];
+      if (c >= '0' && c <= '9') {
+        mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+        ++digits;
+        fraction += point;
+      } else if (c == '.' && !point) {
+        point = true;
+      } else {
+        plain = false;
+        break;
+      }
     }
-    if (got == 0) break;
-    filled += static_cast<size_t>(got);
+    if (plain && digits > 0 && digits <= 19) {
+      if (mantissa == 0 || fraction == 0) {
+        const long double value = static_cast<long double>(mantissa);
+        return static_cast<float>(negative ? -value : value);
+      }
+      // A double division rounds to 53 bits, the extended one to 64; both
+      // then round to 24. They agree unless the double lies within one unit
+      // of its last place of the midpoint between two floats: only then can
+      // the extended quotient fall on the other side.
+      if (mantissa < (uint64_t{1} << 53)) {
+        static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
+                                            1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                                            1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+        const double d = static_cast<double>(mantissa) / kPow10[fraction];
+        const uint64_t low = std::bit_cast<uint64_t>(d) & ((uint64_t{1} << 29) - 1);
+        constexpr uint64_t kMidpoint = uint64_t{1} << 28;
+        if (low + 1 < kMidpoint || low > kMidpoint + 1) {
+          return static_cast<float>(negative ? -d : d);
+        }
+      }
+      long double power = 1;
+      for (int k = 0; k < fraction; ++k) power *= 10;
+      const long double value = static_cast<long double>(mantissa) / power;
+      return static_cast<float>(negative ? -value : value);
+    }
   }
-  data.resize(filled);
-  return TByteStream(std::move(data));
-}
-
-TByteStream LoadIntoMemory(TByteStream& source) {
-  source.SetPosition(0);
-  const int64_t size = source.Size();
-  std::string data(static_cast<size_t>(size), '\0');
-  if (static_cast<int64_t>(source.Read(data.data(), data.size())) != size) throw StreamReadError();
-  return TByteStream(std::move(data));
+  return static_cast<float>(ParseFloat(text));
 }

@@ -3,6 +3,7 @@
 // and the same errors.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <bit>
 
@@ -15,9 +16,13 @@
 #include <vector>
 
 #include "modellib/errors.h"
-#include "modellib/readers/text.h"
-#include "modellib/skeleton/file_text.h"
-#include "modellib/skeleton/text_scan.h"
+#include "modellib/io/fields.h"
+#include "modellib/io/file_bytes.h"
+#include "modellib/io/lines.h"
+#include "modellib/io/numbers.h"
+#include "modellib/io/stream.h"
+#include "tests/support/reference_fields.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -53,7 +58,9 @@ TEST(TextScan, LinesAsLoadLinesSplitsThem) {
   EXPECT_FALSE(lines.Next(line));
 }
 
-TEST(TextScan, FieldsAsSplitFieldsListsThem) {
+// Every way of keeping fields gives the reference rules' fields, including
+// TLineFields asked out of order (an index below one already read).
+TEST(TextScan, FieldsFollowTheReferenceRules) {
   const std::vector<std::string> lines = {"",
                                           "   ",
                                           "1 2 3",
@@ -78,22 +85,30 @@ TEST(TextScan, FieldsAsSplitFieldsListsThem) {
                                           "\"\"",
                                           "1\x01,2\x7f"};
   TFieldViews views;
+  TLineFields byIndex;
   for (const std::string& line : lines) {
-    const TFieldList expected = SplitFields(line);
+    const std::vector<std::string> expected = ReferenceFields(line);
+    EXPECT_EQ(SplitFields(line).FItems, expected) << line;
     SplitFieldViews(line, views);
-    ASSERT_EQ(views.Count(), expected.Count()) << line;
-    for (int64_t k = 0; k < expected.Count(); ++k) EXPECT_EQ(views[k], expected[k]) << line;
+    ASSERT_EQ(views.Count(), int64_t(expected.size())) << line;
+    for (size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(views[int64_t(k)], expected[k]) << line;
     EXPECT_THROW(views[views.Count()], ListIndexError);
-    if (line.find('"') == line.npos) {
-      TFieldCursor cursor(line);
-      std::string_view field;
-      int64_t k = 0;
-      while (cursor.Next(field)) {
-        ASSERT_LT(k, expected.Count()) << line;
-        EXPECT_EQ(field, expected[k++]) << line;
-      }
-      EXPECT_EQ(k, expected.Count()) << line;
+
+    TFieldScanner scanner(line);
+    std::string decoded;
+    std::string_view field;
+    size_t k = 0;
+    while (scanner.Next(field, decoded)) {
+      ASSERT_LT(k, expected.size()) << line;
+      EXPECT_EQ(field, expected[k++]) << line;
     }
+    EXPECT_EQ(k, expected.size()) << line;
+
+    byIndex.Reset(line);
+    for (size_t f = expected.size(); f-- > 0;) EXPECT_EQ(byIndex[int64_t(f)], expected[f]) << line;
+    for (size_t f = 0; f < expected.size(); ++f) EXPECT_EQ(byIndex[int64_t(f)], expected[f]) << line;
+    EXPECT_THROW(byIndex[int64_t(expected.size())], ListIndexError) << line;
+    EXPECT_THROW(byIndex[-1], ListIndexError) << line;
   }
 }
 
@@ -171,17 +186,20 @@ TEST(TextScan, DegreesToRadiansAsDegToRad) {
 
 namespace {
 
-TEST(FileText, MapsOrReadsTheWholeFile) {
+TEST(FileBytes, ReadsTheWholeFile) {
   const TScratchDir scratch;
   const std::filesystem::path& dir = scratch.Path();
   const std::string full = (dir / "full.txt").string(), empty = (dir / "empty.txt").string();
   std::ofstream(full, std::ios::binary) << std::string("a\0b\r\nc", 6);
   std::ofstream(empty, std::ios::binary) << "";
-  EXPECT_EQ(TFileText(full).Text(), std::string_view("a\0b\r\nc", 6));
-  EXPECT_EQ(TFileText(empty).Text(), "");
-  for (const std::string& bad : {(dir / "missing.txt").string(), dir.string()}) {
+  EXPECT_EQ(FileBytes(full).Text(), std::string_view("a\0b\r\nc", 6));
+  EXPECT_EQ(FileBytes(empty).Size(), 0u);
+  // Only regular files: a pipe is refused at once rather than waited on.
+  const std::string pipe = (dir / "pipe.txt").string();
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  for (const std::string& bad : {(dir / "missing.txt").string(), dir.string(), pipe}) {
     try {
-      TFileText file(bad);
+      (void)FileBytes(bad);
       ADD_FAILURE() << bad << " opened";
     } catch (const FileOpenError& e) {
       EXPECT_EQ(e.Message(), "Unable to open file \"" + bad + "\"");

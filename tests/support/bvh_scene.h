@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "modellib/readers/stream.h"
+#include "modellib/io/stream.h"
 #include "modellib/scene.h"
 #include "modellib/skeleton/skeleton.h"
 

@@ -1,5 +1,6 @@
-// What the 3DS tests share: the chunk writer and model descriptions (which the
-// tools use too) and loading bytes into a fresh scene.
+// What the 3DS tests share: loading 3DS bytes into a fresh scene and the model
+// descriptions they build files from (the writer itself is
+// tools/support/chunk_writer.h, which the tools use too).
 #pragma once
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "tests/support/chunk_writer.h"
+#include "tests/support/scene_3ds.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "modellib/readers/chunks_3ds.h"
-#include "modellib/readers/stream.h"
+#include "modellib/io/stream.h"
 
 std::unique_ptr<TGLTall3DSMesh> Load3DSBytes(const std::string& bytes, float scale) {
   auto scene = std::make_unique<TGLTall3DSMesh>();
