@@ -10,7 +10,7 @@
 #include <string>
 
 #include "tests/controls/scratch.h"
-#include "tests/support/x11harness.h"
+#include "tests/support/x11/x11harness.h"
 
 #ifdef BUTTONS_PROGRAM
 

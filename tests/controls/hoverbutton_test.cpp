@@ -12,7 +12,7 @@
 #include "glwindow/controls/bitmapregion.h"
 #include "glwindow/controls/hoverbutton.h"
 #include "tests/controls/scratch.h"
-#include "tests/support/x11harness.h"
+#include "tests/support/x11/x11harness.h"
 
 namespace {
 
