@@ -1,7 +1,12 @@
 // The seam between the shared platform logic and the display backend
 // (platform/x11/). Shared code owns all state and dispatch; the backend only
-// creates native windows and cursors, draws, drives GL and turns display
-// events into messages through the functions of platform/internal/events.h.
+// creates native windows and cursors, draws, drives GL, shows message boxes
+// and reports display events through the input functions of
+// platform/internal/events.h, which make the Win32 messages.
+//
+// A program links exactly one backend: platform_x11 (platform/x11/) for the
+// display, or platform_null (platform/null/), which keeps windows in memory
+// and takes synthetic events, for tests of the shared logic.
 //
 // The backend opens its display connection at first use and keeps it for the
 // life of the process. Every function that needs the display returns a failure
@@ -9,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -21,8 +27,6 @@ namespace platform::backend {
 bool DisplayAvailable();
 // Size of the screen in pixels, {0, 0} without a display.
 SIZE ScreenSize();
-// Puts the backend's X error handler back after a library changed it.
-void RestoreErrorHandler();
 
 // ---- Windows ----
 // Creates the native window for a new window object (parent already native).
@@ -85,5 +89,40 @@ void DeleteContext(NativeContext* context);
 // Makes the context current on the window; both null releases.
 bool MakeCurrent(internal::Window* window, NativeContext* context);
 bool SwapWindowBuffers(internal::Window& window);
+
+// ---- Message boxes ----
+enum class MessageBoxIcon { Plain, Error, Warning, Information };
+struct MessageBoxButton {
+  int answer;          // what MessageBoxA returns for it (IDOK, IDYES, ...)
+  const char* label;   // UTF-8
+  bool returnKey;      // Return picks it
+  bool escapeKey;      // Escape picks it
+};
+struct MessageBoxRequest {
+  std::string title;  // UTF-8
+  std::string message;
+  std::vector<MessageBoxButton> buttons;  // left to right
+  MessageBoxIcon icon = MessageBoxIcon::Plain;
+  int escapeAnswer = 0;  // the answer when the box is closed without a button
+};
+// Shows a modal box and waits for the user. True with `answer` set to the
+// chosen button's answer, or -1 when the box was closed without one; false
+// when no box could be shown.
+bool ShowMessageBox(const MessageBoxRequest& box, int& answer);
+
+// ---- Offscreen GL ----
+// A context with an RGBA colour buffer (8 bits a channel) and a depth buffer
+// (16 bits or more) on a drawable no one sees; compatibility profile.
+// Creates it at width x height (both positive), or returns nullptr with the
+// reason in `why`.
+NativeOffscreen* CreateOffscreen(int width, int height, std::string& why);
+// Releases it (making no context current if it was current).
+void DestroyOffscreen(NativeOffscreen* offscreen);
+bool MakeOffscreenCurrent(NativeOffscreen& offscreen);
+bool OffscreenIsCurrent(const NativeOffscreen& offscreen);
+// Whether the picture is drawn to a back buffer (else the front one).
+bool OffscreenDoubleBuffered(const NativeOffscreen& offscreen);
+// How the drawable was made, for diagnostics ("pbuffer", "window", ...).
+const char* OffscreenKind(const NativeOffscreen& offscreen);
 
 }  // namespace platform::backend

@@ -39,29 +39,29 @@ class Builder {
  public:
   void Add(LONG top, LONG bottom, const std::vector<Span>& spans) {
     if (spans.empty() || top >= bottom) return;
-    if (previous_ < out_.size() && out_[previous_].bottom == top &&
-        out_.size() - previous_ == spans.size() &&
+    if (previousBand < built.size() && built[previousBand].bottom == top &&
+        built.size() - previousBand == spans.size() &&
         std::equal(
-            spans.begin(), spans.end(), out_.begin() + static_cast<long>(previous_),
+            spans.begin(), spans.end(), built.begin() + static_cast<long>(previousBand),
             [](const Span& s, const RECT& r) { return s.left == r.left && s.right == r.right; })) {
-      for (std::size_t i = previous_; i < out_.size(); ++i) out_[i].bottom = bottom;
+      for (std::size_t i = previousBand; i < built.size(); ++i) built[i].bottom = bottom;
       return;
     }
-    previous_ = out_.size();
-    for (const Span& s : spans) out_.push_back(RECT{s.left, top, s.right, bottom});
+    previousBand = built.size();
+    for (const Span& s : spans) built.push_back(RECT{s.left, top, s.right, bottom});
   }
   void AddBand(LONG top, LONG bottom, const Bands& from, const BandRef& band) {
-    scratch_.clear();
+    scratchSpans.clear();
     for (std::size_t i = band.first; i < band.last; ++i)
-      scratch_.push_back(Span{from[i].left, from[i].right});
-    Add(top, bottom, scratch_);
+      scratchSpans.push_back(Span{from[i].left, from[i].right});
+    Add(top, bottom, scratchSpans);
   }
-  Bands Take() { return std::move(out_); }
+  Bands Take() { return std::move(built); }
 
  private:
-  Bands out_;
-  std::size_t previous_ = static_cast<std::size_t>(-1);
-  std::vector<Span> scratch_;
+  Bands built;
+  std::size_t previousBand = static_cast<std::size_t>(-1);
+  std::vector<Span> scratchSpans;
 };
 
 bool Apply(SetOp op, bool a, bool b) {

@@ -3,22 +3,20 @@
 // included); the result becomes a bitmap in the file's own depth, with its
 // colour table, or a 32-bit device bitmap.
 #include <SDL.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
 #include "platform/internal/pixels.h"
+#include "platform/internal/whole_file.h"
 
 namespace platform::internal {
 namespace {
 
 // Bigger files are refused before reading: the largest picture accepted
 // needs 256 MB of pixels.
-constexpr std::int64_t kMaxFileBytes = std::int64_t{1} << 29;
+constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 29;
 
 constexpr std::size_t kFileHeader = 14;
 
@@ -231,31 +229,6 @@ std::unique_ptr<Bitmap> DecodeBitmapFile(std::span<const std::uint8_t> bytes, bo
 using namespace platform;
 using namespace platform::internal;
 
-namespace {
-
-// The whole file in one read; empty on failure.
-bool ReadWholeFile(const char* name, std::vector<std::uint8_t>& out) {
-  const int fd = open(name, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st;
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxFileBytes;
-  if (ok) {
-    out.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t done = 0;
-    while (ok && done < out.size()) {
-      const ssize_t n = read(fd, out.data() + done, out.size() - done);
-      if (n <= 0)
-        ok = false;
-      else
-        done += static_cast<std::size_t>(n);
-    }
-  }
-  close(fd);
-  return ok;
-}
-
-}  // namespace
-
 HANDLE LoadImageA(HINSTANCE, LPCSTR name, UINT type, int cx, int cy, UINT load) {
   if (type != IMAGE_BITMAP || !(load & LR_LOADFROMFILE) || !name || IS_INTRESOURCE(name) ||
       cx != 0 || cy != 0) {
@@ -263,7 +236,7 @@ HANDLE LoadImageA(HINSTANCE, LPCSTR name, UINT type, int cx, int cy, UINT load) 
     return 0;
   }
   std::vector<std::uint8_t> bytes;
-  if (!ReadWholeFile(name, bytes)) {
+  if (ReadWholeFile(name, kMaxFileBytes, bytes) != FileRead::Read) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return 0;
   }

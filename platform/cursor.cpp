@@ -1,10 +1,10 @@
 // Cursors and icons: the shared system ones and those loaded from files.
-#include <cstdio>
 #include <map>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/iconfile.h"
+#include "platform/internal/whole_file.h"
 
 using namespace platform;
 using namespace platform::internal;
@@ -102,23 +102,19 @@ HCURSOR LoadCursorFromFileA(LPCSTR fileName) {
     SetLastError(ERROR_FILE_NOT_FOUND);
     return 0;
   }
-  std::FILE* file = std::fopen(fileName, "rb");
-  if (!file) {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return 0;
-  }
   // Icon files are small; anything beyond a few megabytes is not one.
-  constexpr std::size_t kLimit = 4u << 20;
+  constexpr std::uint64_t kLimit = 4u << 20;
   std::vector<std::uint8_t> bytes;
-  std::uint8_t chunk[65536];
-  std::size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0 && bytes.size() <= kLimit)
-    bytes.insert(bytes.end(), chunk, chunk + n);
-  const bool readError = std::ferror(file) != 0;
-  std::fclose(file);
-  if (readError || bytes.size() > kLimit) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return 0;
+  switch (ReadWholeFile(fileName, kLimit, bytes)) {
+    case FileRead::Read:
+      break;
+    case FileRead::CannotOpen:
+      SetLastError(ERROR_FILE_NOT_FOUND);
+      return 0;
+    case FileRead::Refused:
+    case FileRead::Failed:
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return 0;
   }
   std::optional<CursorImage> image = DecodeIconFile(bytes);
   if (!image) {

@@ -1,7 +1,5 @@
-// Message boxes, on SDL's dialog: a real window of its own display
-// connection, so ours is left alone.
-#include <SDL.h>
-
+// MessageBoxA: the buttons, answers and icon of each box type are decided
+// here; the backend only shows the dialog.
 #include <string>
 #include <vector>
 
@@ -9,55 +7,40 @@
 #include "platform/codepage.h"
 
 int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
-  const std::string message = platform::Windows1252ToUtf8(text ? text : "");
-  const std::string title = platform::Windows1252ToUtf8(caption ? caption : "Error");
-
-  std::vector<SDL_MessageBoxButtonData> buttons;
-  int escapeAnswer = IDOK;
+  using platform::backend::MessageBoxButton;
+  using platform::backend::MessageBoxIcon;
+  platform::backend::MessageBoxRequest box;
+  box.message = platform::Windows1252ToUtf8(text ? text : "");
+  box.title = platform::Windows1252ToUtf8(caption ? caption : "Error");
   switch (type & 0xF) {
     case MB_YESNO:
-      buttons = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, "Yes"},
-                 {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDNO, "No"}};
-      escapeAnswer = IDNO;
+      box.buttons = {{IDYES, "Yes", true, false}, {IDNO, "No", false, true}};
+      box.escapeAnswer = IDNO;
       break;
     case MB_OKCANCEL:
-      buttons = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDOK, "OK"},
-                 {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDCANCEL, "Cancel"}};
-      escapeAnswer = IDCANCEL;
+      box.buttons = {{IDOK, "OK", true, false}, {IDCANCEL, "Cancel", false, true}};
+      box.escapeAnswer = IDCANCEL;
       break;
     default:
-      buttons = {{SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
-                  IDOK, "OK"}};
+      box.buttons = {{IDOK, "OK", true, true}};
+      box.escapeAnswer = IDOK;
       break;
   }
-
-  Uint32 flags = SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
   switch (type & 0xF0) {
     case MB_ICONHAND:
-      flags |= SDL_MESSAGEBOX_ERROR;
+      box.icon = MessageBoxIcon::Error;
       break;
     case MB_ICONEXCLAMATION:
-      flags |= SDL_MESSAGEBOX_WARNING;
+      box.icon = MessageBoxIcon::Warning;
       break;
     case MB_ICONQUESTION:
     case MB_ICONASTERISK:
-      flags |= SDL_MESSAGEBOX_INFORMATION;
+      box.icon = MessageBoxIcon::Information;
       break;
     default:
       break;
   }
-
-  SDL_MessageBoxData data{};
-  data.flags = flags;
-  data.window = nullptr;
-  data.title = title.c_str();
-  data.message = message.c_str();
-  data.numbuttons = static_cast<int>(buttons.size());
-  data.buttons = buttons.data();
   int answer = -1;
-  const int status = SDL_ShowMessageBox(&data, &answer);
-  // SDL's dialog installs its own X error handler on the shared Xlib state.
-  platform::backend::RestoreErrorHandler();
-  if (status != 0) return 0;
-  return answer < 0 ? escapeAnswer : answer;
+  if (!platform::backend::ShowMessageBox(box, answer)) return 0;
+  return answer < 0 ? box.escapeAnswer : answer;
 }

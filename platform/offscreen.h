@@ -2,14 +2,19 @@
 // depth buffer of a given size that no one sees, for drawing pictures to
 // files and for tests that read pixels back.
 //
-// It needs a display like any GLX program (an X server such as Xvfb will
-// do), but shows no window. No X11 type appears here.
+// The backend makes the drawable: on X11 it needs a display like any GLX
+// program (an X server such as Xvfb will do) but shows no window; the null
+// backend offers none.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace platform::backend {
+struct NativeOffscreen;
+}
 
 namespace platform {
 
@@ -20,8 +25,8 @@ class OffscreenContext {
   // Releases the context (making none current if it was) and its drawable.
   ~OffscreenContext();
 
-  int Width() const { return width_; }
-  int Height() const { return height_; }
+  int Width() const { return width; }
+  int Height() const { return height; }
   // Makes the context and its drawable current on this thread.
   bool MakeCurrent();
   // Finishes drawing and reads the colour buffer as 8-bit RGBA, rows from
@@ -33,15 +38,14 @@ class OffscreenContext {
   // when the server offers no pbuffer configuration).
   const char* Kind() const;
 
-  struct Native;
 
  private:
-  OffscreenContext(int width, int height, std::unique_ptr<Native> native);
+  OffscreenContext(int width, int height, backend::NativeOffscreen* native);
   friend std::unique_ptr<OffscreenContext> CreateOffscreenContext(int, int, std::string*);
 
-  int width_;
-  int height_;
-  std::unique_ptr<Native> native_;
+  int width;
+  int height;
+  backend::NativeOffscreen* native;  // owned
 };
 
 // Creates a width x height offscreen context (RGBA 8 bits a channel, a depth

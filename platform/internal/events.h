@@ -1,18 +1,56 @@
-// What the backend reports upward: input and window-manager events turned
-// into messages, exposure turned into invalid areas.
+// What a backend reports upward (GLFW's _glfwInput* functions are the
+// model): raw input and window-manager events in neutral terms. The Win32
+// encoding of the messages (lParam bits, WM_SYSKEYDOWN, repeat flags, MK_*
+// flags, packed client positions) is made here, once, for every backend.
 #pragma once
 
 #include "platform/types.h"
 
 namespace platform::internal {
 
-// Queues a message for the window's thread, stamped with the event's time
-// (milliseconds, GetTickCount clock) and pointer position (screen).
-void PostInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD time, POINT pt);
+// Modifier keys and mouse buttons held, as the backend saw them just before
+// the event (X reports it that way; the input functions make Win32's "state
+// after the event" from it).
+struct InputModifiers {
+  bool leftButton = false;
+  bool middleButton = false;
+  bool rightButton = false;
+  bool shift = false;
+  bool control = false;
+  bool alt = false;
+};
+
+// A key went down (a held key's auto-repeat is another press) or up.
+// `vk` is the virtual-key code (0: the key has none, nothing is posted);
+// `scanCode` names the physical key (it keys repeat detection and the
+// character TranslateMessage makes); `character` is what the press types
+// ('\0' for none); `extended` sets lParam bit 24.
+struct KeyInput {
+  UINT vk = 0;
+  BYTE scanCode = 0;
+  bool extended = false;
+  bool press = false;
+  char character = '\0';
+  InputModifiers modifiers;
+};
+void InputKey(HWND hwnd, const KeyInput& key, POINT screen);
+
+enum class MouseButton { Left, Middle, Right };
+// A button went down or up at a client position (screen: the same point on
+// the screen).
+void InputMouseButton(HWND hwnd, MouseButton button, bool press, const InputModifiers& modifiers,
+                      POINT client, POINT screen);
+// The pointer moved to a client position.
+void InputMouseMove(HWND hwnd, const InputModifiers& modifiers, POINT client, POINT screen);
+// One wheel notch: away from the user (`forward`) or towards.
+void InputMouseWheel(HWND hwnd, bool forward, const InputModifiers& modifiers, POINT screen);
+// The window manager asks the window to close (its close box).
+void InputCloseRequest(HWND hwnd);
+// The top-level window gained or lost the input focus.
+void InputFocusChanged(HWND hwnd, bool focused);
+
 // Marks part of a window's client area as needing WM_PAINT.
 void InvalidateFromDisplay(HWND hwnd, const RECT& rect);
-// Remembers the character a key produced, for TranslateMessage.
-void RememberKeyCharacter(BYTE scanCode, char character);
 // The window manager or the server changed the window's size or position.
 void NativeGeometryChanged(HWND hwnd, int width, int height);
 

@@ -34,15 +34,15 @@ class HandleTable {
  public:
   HANDLE Add(std::unique_ptr<T> object, HandleKind kind) {
     std::uint32_t index;
-    if (!free_.empty()) {
-      index = free_.back();
-      free_.pop_back();
+    if (!freeSlots.empty()) {
+      index = freeSlots.back();
+      freeSlots.pop_back();
     } else {
-      if (slots_.size() >= kMaxSlots) return 0;
-      index = static_cast<std::uint32_t>(slots_.size());
-      slots_.emplace_back();
+      if (slots.size() >= kMaxSlots) return 0;
+      index = static_cast<std::uint32_t>(slots.size());
+      slots.emplace_back();
     }
-    Slot& slot = slots_[index];
+    Slot& slot = slots[index];
     slot.object = std::move(object);
     slot.kind = kind;
     return Encode(index, kind, slot.generation);
@@ -65,15 +65,15 @@ class HandleTable {
     if (!slot) return nullptr;
     std::unique_ptr<T> object = std::move(slot->object);
     slot->generation = (slot->generation + 1) & kGenerationMask;
-    free_.push_back(static_cast<std::uint32_t>(slot - slots_.data()));
+    freeSlots.push_back(static_cast<std::uint32_t>(slot - slots.data()));
     return object;
   }
 
   // Calls f(handle, object) for every live object; f must not add or remove.
   template <class F>
   void ForEach(F&& f) const {
-    for (std::size_t i = 0; i < slots_.size(); ++i) {
-      const Slot& slot = slots_[i];
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      const Slot& slot = slots[i];
       if (slot.object)
         f(Encode(static_cast<std::uint32_t>(i), slot.kind, slot.generation), *slot.object);
     }
@@ -95,16 +95,16 @@ class HandleTable {
 
   const Slot* Find(HANDLE handle) const {
     const std::uint32_t index = (handle & 0xFFFF);
-    if (index == 0 || index > slots_.size()) return nullptr;
-    const Slot& slot = slots_[index - 1];
+    if (index == 0 || index > slots.size()) return nullptr;
+    const Slot& slot = slots[index - 1];
     if (!slot.object) return nullptr;
     if (((handle >> 16) & 0x1F) != (static_cast<std::uint32_t>(slot.kind) & 0x1F)) return nullptr;
     if ((handle >> 21) != slot.generation) return nullptr;
     return &slot;
   }
 
-  std::vector<Slot> slots_;
-  std::vector<std::uint32_t> free_;
+  std::vector<Slot> slots;
+  std::vector<std::uint32_t> freeSlots;
 };
 
 }  // namespace platform::internal

@@ -18,6 +18,7 @@ namespace platform::backend {
 struct NativeWindow;
 struct NativeCursor;
 struct NativeContext;
+struct NativeOffscreen;
 }  // namespace platform::backend
 
 namespace platform::internal {

@@ -24,4 +24,11 @@ struct MessageQueue {
 MessageQueue& QueueOf(std::thread::id thread);
 MessageQueue& CurrentQueue();
 
+// Queues an input message for the window's thread, stamped with the event's
+// time (GetTickCount clock) and pointer position (screen), which becomes the
+// queue's last known pointer position.
+void PostInputMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD time, POINT pt);
+// Remembers the character a key press typed, for TranslateMessage.
+void RememberKeyCharacter(BYTE scanCode, char character);
+
 }  // namespace platform::internal

@@ -82,6 +82,10 @@ State& Get() {
   return TheState();
 }
 
+void RestoreErrorHandler() {
+  if (TheState().display) XSetErrorHandler(RecordError);
+}
+
 HWND HandleOf(::Window window) {
   const auto& map = TheState().windows;
   const auto it = map.find(window);
@@ -96,10 +100,6 @@ NativeWindow* NativeOf(internal::Window& window) {
 
 bool DisplayAvailable() {
   return x11::Open() != nullptr;
-}
-
-void RestoreErrorHandler() {
-  if (x11::Get().display) XSetErrorHandler(x11::RecordError);
 }
 
 SIZE ScreenSize() {

@@ -11,24 +11,15 @@ namespace platform::backend {
 namespace x11 {
 namespace {
 
-WPARAM MouseKeyFlags(unsigned int state) {
-  WPARAM flags = 0;
-  if (state & Button1Mask) flags |= MK_LBUTTON;
-  if (state & Button2Mask) flags |= MK_MBUTTON;
-  if (state & Button3Mask) flags |= MK_RBUTTON;
-  if (state & ShiftMask) flags |= MK_SHIFT;
-  if (state & ControlMask) flags |= MK_CONTROL;
-  return flags;
-}
-
-LPARAM PackPoint(int x, int y) {
-  // Two's-complement words, so that GET_X_LPARAM gives negative positions
-  // back for a capturing window.
-  return MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y));
-}
-
-void Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, int rootX, int rootY) {
-  internal::PostInputMessage(hwnd, message, wParam, lParam, GetTickCount(), POINT{rootX, rootY});
+internal::InputModifiers Modifiers(unsigned int state) {
+  internal::InputModifiers m;
+  m.leftButton = (state & Button1Mask) != 0;
+  m.middleButton = (state & Button2Mask) != 0;
+  m.rightButton = (state & Button3Mask) != 0;
+  m.shift = (state & ShiftMask) != 0;
+  m.control = (state & ControlMask) != 0;
+  m.alt = (state & Mod1Mask) != 0;
+  return m;
 }
 
 void TranslateKey(State& s, XKeyEvent& e, bool press) {
@@ -40,71 +31,46 @@ void TranslateKey(State& s, XKeyEvent& e, bool press) {
   const int length = XLookupString(&e, text, sizeof text, &looked, nullptr);
   // On the keypad NumLock decides between digits and navigation.
   if (keysym >= XK_KP_Space && keysym <= XK_KP_9 && looked != NoSymbol) keysym = looked;
-  const UINT vk = platform::x11::VirtualKeyFromKeysym(keysym);
-  if (vk == 0) return;
-
-  const unsigned code = e.keycode & 0xFF;
-  const BYTE scan = static_cast<BYTE>((e.keycode - 8) & 0xFF);
-  const bool wasDown = s.keyDown[code];
-  s.keyDown[code] = press;
-  const bool alt = (e.state & Mod1Mask) != 0 || (press && vk == VK_MENU);
-  const bool system = vk == VK_F10 || ((alt || vk == VK_MENU) && !(e.state & ControlMask));
-
-  DWORD lParam = 1u | (static_cast<DWORD>(scan) << 16);
-  if (platform::x11::IsExtendedKey(vk, keysym)) lParam |= 1u << 24;
-  if (alt) lParam |= 1u << 29;
-  if (press) {
-    if (wasDown) lParam |= 1u << 30;
-    internal::RememberKeyCharacter(scan, length == 1 ? text[0] : '\0');
-    Post(hwnd, system ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, static_cast<LPARAM>(lParam), e.x_root,
-         e.y_root);
-  } else {
-    lParam |= (1u << 30) | (1u << 31);
-    Post(hwnd, system ? WM_SYSKEYUP : WM_KEYUP, vk, static_cast<LPARAM>(lParam), e.x_root,
-         e.y_root);
-  }
+  internal::KeyInput key;
+  key.vk = platform::x11::VirtualKeyFromKeysym(keysym);
+  // X key codes start at 8; Win32 scan codes name the same keys from 0.
+  key.scanCode = static_cast<BYTE>((e.keycode - 8) & 0xFF);
+  key.extended = platform::x11::IsExtendedKey(key.vk, keysym);
+  key.press = press;
+  key.character = length == 1 ? text[0] : '\0';
+  key.modifiers = Modifiers(e.state);
+  internal::InputKey(hwnd, key, POINT{e.x_root, e.y_root});
 }
 
 void TranslateButton(XButtonEvent& e, bool press) {
   const HWND hwnd = HandleOf(e.window);
   if (!hwnd) return;
-  WPARAM flags = MouseKeyFlags(e.state);
-  UINT message = 0;
-  WPARAM own = 0;
+  const POINT screen{e.x_root, e.y_root};
   switch (e.button) {
     case Button1:
-      message = press ? WM_LBUTTONDOWN : WM_LBUTTONUP;
-      own = MK_LBUTTON;
-      break;
     case Button2:
-      message = press ? WM_MBUTTONDOWN : WM_MBUTTONUP;
-      own = MK_MBUTTON;
+    case Button3: {
+      const auto button = e.button == Button1   ? internal::MouseButton::Left
+                          : e.button == Button2 ? internal::MouseButton::Middle
+                                                : internal::MouseButton::Right;
+      internal::InputMouseButton(hwnd, button, press, Modifiers(e.state), POINT{e.x, e.y}, screen);
       break;
-    case Button3:
-      message = press ? WM_RBUTTONDOWN : WM_RBUTTONUP;
-      own = MK_RBUTTON;
-      break;
+    }
     case Button4:
     case Button5:
-      if (press) {
-        const int delta = e.button == Button4 ? WHEEL_DELTA : -WHEEL_DELTA;
-        Post(hwnd, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<WORD>(flags), static_cast<WORD>(delta)),
-             PackPoint(e.x_root, e.y_root), e.x_root, e.y_root);
-      }
-      return;
+      // X reports a wheel notch as a press and a release of a button.
+      if (press) internal::InputMouseWheel(hwnd, e.button == Button4, Modifiers(e.state), screen);
+      break;
     default:
-      return;
+      break;
   }
-  // X reports the state before the event; Win32 the state after it.
-  flags = press ? (flags | own) : (flags & ~own);
-  Post(hwnd, message, flags, PackPoint(e.x, e.y), e.x_root, e.y_root);
 }
 
 void Answer(State& s, XClientMessageEvent& e) {
   if (e.message_type != s.atoms.wmProtocols) return;
   const Atom protocol = static_cast<Atom>(e.data.l[0]);
   if (protocol == s.atoms.wmDeleteWindow) {
-    if (const HWND hwnd = HandleOf(e.window)) Post(hwnd, WM_CLOSE, 0, 0, 0, 0);
+    internal::InputCloseRequest(HandleOf(e.window));
   } else if (protocol == s.atoms.netWmPing) {
     XEvent reply{};
     reply.xclient = e;
@@ -128,8 +94,8 @@ void Translate(XEvent& event) {
       break;
     case MotionNotify: {
       XMotionEvent& e = event.xmotion;
-      if (const HWND hwnd = HandleOf(e.window))
-        Post(hwnd, WM_MOUSEMOVE, MouseKeyFlags(e.state), PackPoint(e.x, e.y), e.x_root, e.y_root);
+      internal::InputMouseMove(HandleOf(e.window), Modifiers(e.state), POINT{e.x, e.y},
+                               POINT{e.x_root, e.y_root});
       break;
     }
     case Expose: {
@@ -161,11 +127,7 @@ void Translate(XEvent& event) {
       if (e.mode == NotifyGrab || e.mode == NotifyUngrab || e.detail == NotifyPointer ||
           e.detail == NotifyInferior)
         break;
-      if (const HWND hwnd = HandleOf(e.window)) {
-        const bool in = event.type == FocusIn;
-        Post(hwnd, WM_ACTIVATE, in ? WA_ACTIVE : WA_INACTIVE, 0, 0, 0);
-        Post(hwnd, in ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0, 0, 0);
-      }
+      internal::InputFocusChanged(HandleOf(e.window), event.type == FocusIn);
       break;
     }
     case ClientMessage:

@@ -59,7 +59,6 @@ struct State {
   std::vector<GLXFBConfig> configs;  // pixel format n is configs[n - 1]
   std::vector<PixelFormatInfo> formats;
   bool formatsRead = false;
-  bool keyDown[256] = {};
   int lastErrorCode = 0;
 };
 
@@ -67,6 +66,9 @@ struct State {
 // is no display.
 State* Open();
 State& Get();  // after a successful Open()
+// Puts the backend's X error handler back after a library (SDL's dialog)
+// replaced it.
+void RestoreErrorHandler();
 
 HWND HandleOf(::Window window);
 NativeWindow* NativeOf(internal::Window& window);

@@ -1,17 +1,11 @@
-// Offscreen GL contexts on GLX: a pbuffer where the server offers one, an
+// Offscreen drawables on GLX: a pbuffer where the server offers one, an
 // unmapped window otherwise. Both use the platform's display connection, so
 // they live as long as the process's other windows and contexts.
-#include "platform/offscreen.h"
-
-#include <GL/gl.h>
-
-#include <cstring>
-
 #include "platform/x11/internal.h"
 
-namespace platform {
+namespace platform::backend {
 
-struct OffscreenContext::Native {
+struct NativeOffscreen {
   GLXContext context = nullptr;
   GLXPbuffer pbuffer = 0;
   ::Window window = 0;
@@ -23,8 +17,7 @@ struct OffscreenContext::Native {
 
 namespace {
 
-using backend::x11::State;
-
+using x11::State;
 int Attribute(Display* d, GLXFBConfig config, int attribute) {
   int value = 0;
   glXGetFBConfigAttrib(d, config, attribute, &value);
@@ -70,7 +63,7 @@ bool RequestsFailed(State& s) {
   return failed;
 }
 
-bool MakePbuffer(State& s, int width, int height, OffscreenContext::Native& n) {
+bool MakePbuffer(State& s, int width, int height, NativeOffscreen& n) {
   GLXFBConfig config = ChooseConfig(s, GLX_PBUFFER_BIT);
   if (!config) return false;
   if (width > Attribute(s.display, config, GLX_MAX_PBUFFER_WIDTH) ||
@@ -97,7 +90,7 @@ bool MakePbuffer(State& s, int width, int height, OffscreenContext::Native& n) {
   return true;
 }
 
-bool MakeUnmappedWindow(State& s, int width, int height, OffscreenContext::Native& n) {
+bool MakeUnmappedWindow(State& s, int width, int height, NativeOffscreen& n) {
   GLXFBConfig config = ChooseConfig(s, GLX_WINDOW_BIT);
   if (!config) return false;
   XVisualInfo* visual = glXGetVisualFromFBConfig(s.display, config);
@@ -116,7 +109,7 @@ bool MakeUnmappedWindow(State& s, int width, int height, OffscreenContext::Nativ
     if (n.context) glXDestroyContext(s.display, n.context);
     if (n.window) XDestroyWindow(s.display, n.window);
     XFreeColormap(s.display, n.colormap);
-    n = OffscreenContext::Native{};
+    n = NativeOffscreen{};
     return false;
   }
   n.doubleBuffered = Attribute(s.display, config, GLX_DOUBLEBUFFER) != 0;
@@ -125,79 +118,61 @@ bool MakeUnmappedWindow(State& s, int width, int height, OffscreenContext::Nativ
 
 }  // namespace
 
-OffscreenContext::OffscreenContext(int width, int height, std::unique_ptr<Native> native)
-    : width_(width), height_(height), native_(std::move(native)) {}
-
-OffscreenContext::~OffscreenContext() {
-  State& s = backend::x11::Get();
-  if (!s.display || !native_) return;
-  if (glXGetCurrentContext() == native_->context) {
-    glXMakeCurrent(s.display, None, nullptr);
-    s.currentContext = nullptr;
-    s.currentDrawable = 0;
+NativeOffscreen* CreateOffscreen(int width, int height, std::string& why) {
+  State* s = x11::Open();
+  if (!s) {
+    why = "cannot open the X display (is DISPLAY set? Xvfb will do)";
+    return nullptr;
   }
-  glXDestroyContext(s.display, native_->context);
-  if (native_->pbuffer) glXDestroyPbuffer(s.display, native_->pbuffer);
-  if (native_->window) XDestroyWindow(s.display, native_->window);
-  if (native_->colormap) XFreeColormap(s.display, native_->colormap);
-  XSync(s.display, False);
+  auto* n = new NativeOffscreen;
+  if (!MakePbuffer(*s, width, height, *n) && !MakeUnmappedWindow(*s, width, height, *n)) {
+    delete n;
+    why = "the X server offers no GLX configuration for offscreen drawing of that size";
+    return nullptr;
+  }
+  return n;
 }
 
-bool OffscreenContext::MakeCurrent() {
-  State& s = backend::x11::Get();
+void DestroyOffscreen(NativeOffscreen* n) {
+  State& s = x11::Get();
+  if (!n) return;
+  if (s.display) {
+    if (glXGetCurrentContext() == n->context) {
+      glXMakeCurrent(s.display, None, nullptr);
+      s.currentContext = nullptr;
+      s.currentDrawable = 0;
+    }
+    glXDestroyContext(s.display, n->context);
+    if (n->pbuffer) glXDestroyPbuffer(s.display, n->pbuffer);
+    if (n->window) XDestroyWindow(s.display, n->window);
+    if (n->colormap) XFreeColormap(s.display, n->colormap);
+    XSync(s.display, False);
+  }
+  delete n;
+}
+
+bool MakeOffscreenCurrent(NativeOffscreen& n) {
+  State& s = x11::Get();
   if (!s.display) return false;
-  const GLXDrawable drawable = native_->Drawable();
-  if (!glXMakeContextCurrent(s.display, drawable, drawable, native_->context)) return false;
+  const GLXDrawable drawable = n.Drawable();
+  if (!glXMakeContextCurrent(s.display, drawable, drawable, n.context)) return false;
   // Keep the platform's record of what is current true, so that destroying
   // one of its windows later does not release this context by mistake.
-  s.currentContext = native_->context;
-  s.currentDrawable = native_->window;
+  s.currentContext = n.context;
+  s.currentDrawable = n.window;
   return true;
 }
 
-std::vector<std::uint8_t> OffscreenContext::ReadPixels() {
-  std::vector<std::uint8_t> pixels;
-  if (glXGetCurrentContext() != native_->context) return pixels;
-  glFinish();
-  // Errors left by earlier drawing are not the read's; drop them so a
-  // failure below is the read's own.
-  for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
-  }
-  glReadBuffer(native_->doubleBuffered ? GL_BACK : GL_FRONT);
-  GLint packAlignment = 4;
-  glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  const std::size_t row = static_cast<std::size_t>(width_) * 4;
-  std::vector<std::uint8_t> bottomUp(row * static_cast<std::size_t>(height_));
-  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-  glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
-  if (glGetError() != GL_NO_ERROR) return pixels;
-  pixels.resize(bottomUp.size());
-  for (int y = 0; y < height_; ++y)
-    std::memcpy(&pixels[static_cast<std::size_t>(y) * row],
-                &bottomUp[static_cast<std::size_t>(height_ - 1 - y) * row], row);
-  return pixels;
+bool OffscreenIsCurrent(const NativeOffscreen& n) {
+  return glXGetCurrentContext() == n.context;
 }
 
-const char* OffscreenContext::Kind() const {
-  return native_->pbuffer ? "pbuffer" : "window";
+bool OffscreenDoubleBuffered(const NativeOffscreen& n) {
+  return n.doubleBuffered;
 }
 
-std::unique_ptr<OffscreenContext> CreateOffscreenContext(int width, int height,
-                                                         std::string* error) {
-  const auto fail = [&](const char* why) -> std::unique_ptr<OffscreenContext> {
-    if (error) *error = why;
-    return nullptr;
-  };
-  if (width <= 0 || height <= 0) return fail("the picture size must be positive");
-  State* s = backend::x11::Open();
-  if (!s) return fail("cannot open the X display (is DISPLAY set? Xvfb will do)");
-  auto native = std::make_unique<OffscreenContext::Native>();
-  if (!MakePbuffer(*s, width, height, *native) && !MakeUnmappedWindow(*s, width, height, *native))
-    return fail("the X server offers no GLX configuration for offscreen drawing of that size");
-  std::unique_ptr<OffscreenContext> context(new OffscreenContext(width, height, std::move(native)));
-  if (!context->MakeCurrent()) return fail("cannot make the offscreen GL context current");
-  return context;
+const char* OffscreenKind(const NativeOffscreen& n) {
+  return n.pbuffer ? "pbuffer" : "window";
 }
 
-}  // namespace platform
+}  // namespace platform::backend

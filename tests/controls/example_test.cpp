@@ -11,7 +11,7 @@
 
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
-#include "tests/support/x11harness.h"
+#include "tests/support/x11/x11harness.h"
 
 #ifdef BUTTONS_PROGRAM
 

@@ -14,7 +14,7 @@
 #include "tests/controls/regions.h"
 #include "tests/support/bmp_writer.h"
 #include "tests/support/scratch_dir.h"
-#include "tests/support/x11harness.h"
+#include "tests/support/x11/x11harness.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "glwindow/glwindow.h"
-#include "tests/support/x11harness.h"
+#include "tests/support/x11/x11harness.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "glwindow/glwindow.h"
 #include "platform/pixelformat.h"
-#include "tests/support/x11harness.h"
+#include "tests/support/x11/x11harness.h"
 
 namespace {
 

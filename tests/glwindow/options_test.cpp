@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "glwindow/glwindow.h"
-#include "tests/support/x11harness.h"
+#include "tests/support/x11/x11harness.h"
 
 namespace {
 

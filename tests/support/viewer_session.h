@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tests/support/x11harness.h"
+#include "tests/support/x11/x11harness.h"
 
 namespace viewersession {
 

@@ -1,4 +1,4 @@
-// What windows keep for the skinned controls: properties, their place and
+// What windows keep for the skinned controls: their place and
 // size, their region (shaped on the server), and pixels put on them from a
 // memory device context while painting.
 #include <gtest/gtest.h>
@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "platform/win32.h"
-#include "tests/support/x11harness.h"
+#include "tests/support/x11/x11harness.h"
 
 namespace {
 
@@ -60,25 +60,6 @@ class WindowShape : public ::testing::Test {
   HWND parent_ = 0;
   x11harness::WindowId native_ = 0;
 };
-
-TEST_F(WindowShape, PropertiesAreNamedValuesOfOneWindow) {
-  const HWND child =
-      CreateWindowExA(0, "ShapeParent", "", WS_CHILD, 0, 0, 10, 10, parent_, 0, 0, nullptr);
-  EXPECT_TRUE(SetPropA(parent_, "HoverModeByte", 1));
-  EXPECT_EQ(GetPropA(parent_, "HOVERMODEBYTE"), 1u);  // names ignore case
-  EXPECT_EQ(GetPropA(child, "HOVERMODEBYTE"), 0u);    // and belong to one window
-  EXPECT_TRUE(SetPropA(parent_, "hovermodebyte", 3));
-  EXPECT_EQ(GetPropA(parent_, "HoverModeByte"), 3u);
-  EXPECT_TRUE(SetPropA(parent_, MAKEINTATOM(0xC123), 7));
-  EXPECT_EQ(GetPropA(parent_, MAKEINTATOM(0xC123)), 7u);
-  EXPECT_EQ(RemovePropA(parent_, "HOVERMODEBYTE"), 3u);
-  EXPECT_EQ(GetPropA(parent_, "HOVERMODEBYTE"), 0u);
-  EXPECT_EQ(RemovePropA(parent_, "HOVERMODEBYTE"), 0u);
-  EXPECT_FALSE(SetPropA(0, "X", 1));
-  DestroyWindow(child);
-  EXPECT_FALSE(SetPropA(child, "X", 1));
-  EXPECT_EQ(GetPropA(child, "X"), 0u);
-}
 
 TEST_F(WindowShape, MoveWindowPlacesAChildInItsParentsClientArea) {
   const HWND child = CreateWindowExA(0, "ShapeParent", "", WS_CHILD | WS_VISIBLE, 10, 20, 30, 40,

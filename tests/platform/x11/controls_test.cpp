@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/win32.h"
-#include "tests/support/x11harness.h"
+#include "tests/support/x11/x11harness.h"
 
 namespace {
 
