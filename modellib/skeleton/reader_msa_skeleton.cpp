@@ -90,6 +90,8 @@ class TMsaSkeletonReader {
 }  // namespace
 
 void TGLSkeleton::LoadMSAFromText(std::string_view Text) {
+  FBVHKeys = false;
+  FFrameTime = 0;
   TMsaSkeletonReader(*this, Text).Read();
   if (FNumBones > 0) InitBones();
 }
