@@ -125,6 +125,7 @@ class TGltfBuilder {
       if (static_cast<int64_t>(i) < FScene.FNumMaterials && FScene.FMaterial[i]) MaterialOf(i);
     }
     const TGLSkeleton* skinSkeleton = SkinSkeleton(FScene);
+    ScanBindings(skinSkeleton);
     for (const TGLSkeleton* skeleton : FScene.FSkeleton) {
       if (skeleton) AddSkeleton(*skeleton);
     }
@@ -379,16 +380,36 @@ class TGltfBuilder {
       FModel.nodes.push_back(node);
       nodeOf[i] = static_cast<int>(FModel.nodes.size() - 1);
     }
+    std::vector<int> roots;
     for (size_t i = 0; i < skeleton.FBone.size(); ++i) {
       if (nodeOf[i] < 0) continue;
       if (parents[i] >= 0 && nodeOf[static_cast<size_t>(parents[i])] >= 0) {
         FModel.nodes[static_cast<size_t>(nodeOf[static_cast<size_t>(parents[i])])]
             .children.push_back(nodeOf[i]);
       } else {
-        FModel.scenes[0].nodes.push_back(nodeOf[i]);
+        roots.push_back(nodeOf[i]);
       }
     }
-    if (&skeleton == SkinSkeleton(FScene)) {
+    const bool skin = &skeleton == SkinSkeleton(FScene) && FAnySkinned;
+    // A skin's joints need one common root: several root bones, or the extra
+    // joint of unbound vertices, go under a node of their own that never
+    // moves.
+    if (skin && (roots.size() > 1 || FNeedsUnbound)) {
+      tinygltf::Node holder;
+      holder.name = "skeleton";
+      holder.children = roots;
+      if (FNeedsUnbound) {
+        tinygltf::Node unbound;
+        unbound.name = "unbound";
+        FModel.nodes.push_back(unbound);
+        FUnboundNode = static_cast<int>(FModel.nodes.size() - 1);
+        holder.children.push_back(FUnboundNode);
+      }
+      FModel.nodes.push_back(holder);
+      roots = {static_cast<int>(FModel.nodes.size() - 1)};
+    }
+    FModel.scenes[0].nodes.insert(FModel.scenes[0].nodes.end(), roots.begin(), roots.end());
+    if (skin) {
       FSkinSkeletonNodes = nodeOf;
       FJointOf.assign(nodeOf.size(), 0);
       uint16_t joint = 0;
@@ -454,17 +475,29 @@ class TGltfBuilder {
     if (!animation.channels.empty()) FModel.animations.push_back(animation);
   }
 
-  int UnboundJoint() {
-    if (FUnboundJoint < 0) {
-      tinygltf::Node node;
-      node.name = "unbound";
-      FModel.nodes.push_back(node);
-      FUnboundNode = static_cast<int>(FModel.nodes.size() - 1);
-      FModel.scenes[0].nodes.push_back(FUnboundNode);
-      FUnboundJoint = 0;
-      for (int n : FSkinSkeletonNodes) FUnboundJoint += n >= 0 ? 1 : 0;
+  // Whether any mesh is skinned, and whether one of those has vertices bound
+  // to no bone as well.
+  void ScanBindings(const TGLSkeleton* skeleton) {
+    const size_t meshes =
+        std::min(FScene.FMesh.size(), static_cast<size_t>(std::max(FScene.FNumMeshes, 0)));
+    for (size_t i = 0; i < meshes; ++i) {
+      const TGL3DSMesh* mesh = FScene.FMesh[i];
+      if (!mesh) continue;
+      bool bound = false, unbound = false;
+      const size_t vertices = std::min(mesh->FVertex.size(), static_cast<size_t>(std::max(mesh->FNumVertex, 0)));
+      for (size_t j = 0; j < vertices; ++j) {
+        int32_t b;
+        (BoundBone(*mesh, skeleton, j, &b) ? bound : unbound) = true;
+      }
+      FAnySkinned |= bound;
+      FNeedsUnbound |= bound && unbound;
     }
-    return FUnboundJoint;
+  }
+
+  int UnboundJoint() const {
+    int joint = 0;
+    for (int n : FSkinSkeletonNodes) joint += n >= 0 ? 1 : 0;
+    return joint;
   }
 
   // The skin of the skinning set-up's skeleton, made once every mesh is
@@ -522,8 +555,9 @@ class TGltfBuilder {
   std::vector<uint16_t> FJointOf;       // joint of each such bone
   std::vector<CLSMatrix> FSkinBind;
   int FSkin = -1;
-  int FUnboundJoint = -1;
   int FUnboundNode = -1;
+  bool FAnySkinned = false;
+  bool FNeedsUnbound = false;
 };
 
 // Images are referenced by their URI, never written or embedded.
