@@ -9,6 +9,7 @@ FUZZ_SECONDS=${FUZZ_SECONDS:-30}
 JOBS=${JOBS:-$(nproc)}
 
 scripts/install-deps.sh || exit 1
+scripts/install-node-tools.sh || exit 1
 
 echo "== building (AddressSanitizer + UndefinedBehaviorSanitizer)"
 cmake --preset asan >/dev/null || exit 1

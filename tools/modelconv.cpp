@@ -1,5 +1,6 @@
 // modelconv: loads any model file the library reads and writes its meshes and
-// materials as a ".bin" file.
+// materials as a ".bin" file, or the whole model (skeletons and their
+// animation too) as glTF 2.0.
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -7,14 +8,16 @@
 #include <utility>
 #include <vector>
 
+#include "modellib/io/text.h"
 #include "modellib/scene.h"
+#include "modellib/writers/gltf_writer.h"
 #include "platform/codepage.h"
 #include "tools/support/model_files.h"
 #include "tools/support/tool_errors.h"
 
 namespace {
 
-constexpr TToolName kTool{"modelconv", "modelconv IN OUT.bin"};
+constexpr TToolName kTool{"modelconv", "modelconv IN OUT.bin|OUT.gltf|OUT.glb"};
 
 constexpr int kExitConverted = 0;
 
@@ -33,17 +36,41 @@ std::string MeshEndings() {
   return endings;
 }
 
+enum class TOutput { None, Bin, Gltf, Glb };
+
+// The output format by the name's ending, in any letter case.
+TOutput OutputOf(const std::string& name) {
+  const std::string lower = LowerAscii(name);
+  auto endsWith = [&](std::string_view ending) {
+    return lower.size() >= ending.size() && lower.compare(lower.size() - ending.size(),
+                                                          ending.size(), ending) == 0;
+  };
+  if (endsWith(".bin")) return TOutput::Bin;
+  if (endsWith(".gltf")) return TOutput::Gltf;
+  if (endsWith(".glb")) return TOutput::Glb;
+  return TOutput::None;
+}
+
 void PrintHelp() {
   std::printf(
-      "usage: modelconv IN OUT.bin\n"
+      "usage: modelconv IN OUT.bin|OUT.gltf|OUT.glb\n"
       "\n"
-      "Loads IN as the model library does and writes its meshes and materials to\n"
-      "OUT.bin in the library's own binary format, which the viewer and modelinfo\n"
-      "read back. IN's reader is picked by the last four characters of its name,\n"
-      "in any letter case: %s. 3DS models are written as the library\n"
-      "loads them: at scale 1, with Y and Z exchanged and pivots subtracted.\n"
+      "Loads IN as the model library does and writes it in the format OUT's ending\n"
+      "names (any letter case). IN's reader is picked by the last four characters\n"
+      "of its name, in any letter case: %s.\n"
       "\n"
-      "The format keeps names, vertices, texture coordinates, bone indices, one\n"
+      "OUT.gltf, OUT.glb: glTF 2.0, as JSON text with its data inline, or as one\n"
+      "binary file. Meshes (one primitive per material), materials, skeletons as\n"
+      "node trees with skins for the vertices bound to bones, and the key frames\n"
+      "as one animation per skeleton: a BVH frame line k (from 0) at k times its\n"
+      "Frame Time, MilkShape frame F at (F - 1) / 24 seconds. A .bvh file gives\n"
+      "its skeleton and motion alone. Texture file names become image URIs; the\n"
+      "images themselves are not copied. 3DS models are written at scale 1, pivots\n"
+      "subtracted, turned from their Z-up axes to glTF's Y-up ones.\n"
+      "\n"
+      "OUT.bin: the library's own binary format, which the viewer and modelinfo\n"
+      "read back. 3DS models are written as the library loads them: at scale 1,\n"
+      "with Y and Z exchanged and pivots subtracted. The format keeps names, vertices, texture coordinates, bone indices, one\n"
       "normal per vertex, faces with their material indices, and per material the\n"
       "colours, transparency, texture and bump map names and bump strength. It keeps\n"
       "no skeletons, pivots, smoothing groups or two-sided flags. A mesh whose\n"
@@ -51,7 +78,7 @@ void PrintHelp() {
       "corner at each vertex. A texture or bump map name of one character cannot be\n"
       "stored, and the conversion is refused.\n"
       "\n"
-      "OUT must end in \".bin\" (any letter case); an existing file is replaced.\n"
+      "An existing OUT is replaced.\n"
       "Nothing is written when IN fails to load.\n"
       "\n"
       "Options: --help (this text); \"--\" ends the options.\n"
@@ -60,7 +87,7 @@ void PrintHelp() {
       "be written, reported as \"modelconv: FILE: TYPE: MESSAGE (at byte N)\" on\n"
       "standard error; 2 for a usage error, a missing input file or a name whose\n"
       "ending no reader takes.\n",
-      MeshEndings().c_str());
+      ReadableEndings().c_str());
 }
 
 }  // namespace
@@ -93,13 +120,15 @@ int main(int argc, char** argv) {
   if (!std::filesystem::exists(status)) return FileError(kTool, in, "no such file");
   if (std::filesystem::is_directory(status)) return FileError(kTool, in, "is a directory");
   const TModelFormat format = FormatOf(in);
-  if (format == TModelFormat::Skeleton)
+  const TOutput output = OutputOf(out);
+  if (format == TModelFormat::Skeleton && output == TOutput::Bin)
     return FileError(kTool, in, "a skeleton file has no meshes to write");
   if (!CanLoad(format))
-    return FileError(kTool, in, "no reader for this ending (read are " + MeshEndings() + ")");
+    return FileError(kTool, in, "no reader for this ending (read are " +
+                             (output == TOutput::Bin ? MeshEndings() : ReadableEndings()) + ")");
   // Named otherwise, the result would not load by its name.
-  if (FormatOf(out) != TModelFormat::MeshBin)
-    return FileError(kTool, out, "the output name must end in .bin");
+  if (output == TOutput::None)
+    return FileError(kTool, out, "the output name must end in .bin, .gltf or .glb");
 
   TGLTall3DSMesh scene;
   try {
@@ -108,13 +137,19 @@ int main(int argc, char** argv) {
     return ReportFailure(kTool, in, e);
   }
   try {
-    scene.SaveBinToFile(out);
+    if (output == TOutput::Bin) {
+      scene.SaveBinToFile(out);
+    } else {
+      TGltfOptions options;
+      options.Binary = output == TOutput::Glb;
+      SaveGltfToFile(scene, out, options);
+    }
   } catch (const std::exception& e) {
     return ReportFailure(kTool, out, e);
   }
   // Worth saying: the vertices written are those the skeleton moved into bone
   // space, and nothing in the output says so.
-  if (scene.FNumSkeletons > 0)
+  if (output == TOutput::Bin && scene.FNumSkeletons > 0)
     std::fprintf(stderr, "%s: %s: note: the skeleton is not written (.bin holds meshes only)\n",
                  kTool.Program, platform::Windows1252ToUtf8(in).c_str());
   return kExitConverted;

@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -21,6 +22,9 @@
 #include "glwindow/lights.h"
 #include "glwindow/view.h"
 #include "modellib/scene.h"
+#include "modellib/skeleton/pose.h"
+#include "modellib/skeleton/skeleton.h"
+#include "platform/codepage.h"
 #include "platform/offscreen.h"
 #include "tools/support/model_files.h"
 #include "tools/support/tool_errors.h"
@@ -28,7 +32,8 @@
 namespace {
 
 constexpr TToolName kTool{
-    "modelshot", "modelshot MODEL OUT.png [--size WxH] [--rotate X,Y] [--depth D] [--colours]"};
+    "modelshot",
+    "modelshot MODEL OUT.png [--size WxH] [--rotate X,Y] [--depth D] [--colours] [--frame N]"};
 
 constexpr int kExitWritten = 0;
 
@@ -44,11 +49,13 @@ struct Options {
   int Width = kViewerWidth, Height = kViewerHeight;
   float XRot = 0, YRot = 0, Depth = 0;
   bool Colours = false;
+  std::optional<double> Frame;
 };
 
 void PrintHelp() {
   std::printf(
       "usage: modelshot MODEL OUT.png [--size WxH] [--rotate X,Y] [--depth D] [--colours]\n"
+      "                 [--frame N]\n"
       "\n"
       "Draws MODEL as the viewer shows it and writes the picture to OUT.png (RGB,\n"
       "8 bits a channel). The reader is picked by the last four characters of the\n"
@@ -68,7 +75,15 @@ void PrintHelp() {
       "  --colours      let each material's own colour and opacity reach the lit\n"
       "                 surface (colour material), so translucent parts show blended\n"
       "                 over opaque ones; faces without a material stay grey\n"
+      "  --frame N      pose the skeleton at frame N of its key frames (frames as the\n"
+      "                 file numbers them: a BVH file's first frame is 1; between\n"
+      "                 keys interpolated, before the first and after the last the\n"
+      "                 end key holds) and draw the meshes skinned to it\n"
       "  --help         this text\n"
+      "\n"
+      "A file with a skeleton and no meshes (BVH) is drawn as its bones: a line from\n"
+      "each joint to its parent, in the bind pose or at --frame N, scaled and centred\n"
+      "to fill the view.\n"
       "\n"
       "It needs an X display with GLX, like any OpenGL program on X11, but shows no\n"
       "window; without a desktop run it under Xvfb, e.g.\n"
@@ -136,7 +151,7 @@ std::optional<int> ParseArguments(int argc, char** argv, Options* o) {
     if (equals != arg.npos) {
       value = arg.substr(equals + 1);
       arg.resize(equals);
-    } else if (arg == "--size" || arg == "--rotate" || arg == "--depth") {
+    } else if (arg == "--size" || arg == "--rotate" || arg == "--depth" || arg == "--frame") {
       if (i + 1 >= argc) return UsageError(kTool, arg + " needs a value");
       value = argv[++i];
     }
@@ -158,6 +173,10 @@ std::optional<int> ParseArguments(int argc, char** argv, Options* o) {
       const std::optional<float> d = ParseFloat(value);
       if (!d) return UsageError(kTool, "--depth wants a number, not \"" + value + "\"");
       o->Depth = *d;
+    } else if (arg == "--frame") {
+      const std::optional<float> f = ParseFloat(value);
+      if (!f) return UsageError(kTool, "--frame wants a frame number, not \"" + value + "\"");
+      o->Frame = *f;
     } else {
       return UsageError(kTool, "unknown option " + arg);
     }
@@ -168,6 +187,68 @@ std::optional<int> ParseArguments(int argc, char** argv, Options* o) {
   o->Model = files[0];
   o->Out = files[1];
   return std::nullopt;
+}
+
+// The first skeleton with bones, or none.
+const TGLSkeleton* DrawnSkeleton(const TGLTall3DSMesh& scene) {
+  for (const TGLSkeleton* skeleton : scene.FSkeleton) {
+    if (skeleton && !skeleton->FBone.empty()) return skeleton;
+  }
+  return nullptr;
+}
+
+// Moves every skinned vertex to its place at the frame.
+void PoseMeshes(TGLTall3DSMesh& scene, double frame) {
+  const TGLSkeleton* skeleton = SkinSkeleton(scene);
+  if (!skeleton) return;
+  const std::vector<CLSMatrix> pose = PoseAt(*skeleton, frame);
+  for (int32_t i = 0; i < scene.FNumMeshes && static_cast<size_t>(i) < scene.FMesh.size(); ++i) {
+    TGL3DSMesh* mesh = scene.FMesh[static_cast<size_t>(i)];
+    if (!mesh) continue;
+    mesh->FVertex = SkinnedVertices(scene, *mesh, pose);
+    if (!mesh->FaceNormal.empty()) mesh->CalcFaceNormals();
+  }
+}
+
+// The bones as lines from each joint to its parent, the skeleton centred and
+// scaled so that its largest extent spans 40 units at the scene's place.
+void DrawBones(const TGLSkeleton& skeleton, const std::optional<double>& frame) {
+  const std::vector<CLSMatrix> pose = frame ? PoseAt(skeleton, *frame) : BindPose(skeleton);
+  const std::vector<int32_t> parents = BoneParents(skeleton);
+  float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+  for (size_t i = 0; i < pose.size(); ++i) {
+    for (int a = 0; a < 3; ++a) {
+      const float v = pose[i].m_Matrix[12 + a];
+      lo[a] = i == 0 ? v : std::min(lo[a], v);
+      hi[a] = i == 0 ? v : std::max(hi[a], v);
+    }
+  }
+  const float extent = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
+  const float scale = extent > 0 && std::isfinite(extent) ? 40.0f / extent : 1.0f;
+  glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_POINT_BIT | GL_CURRENT_BIT);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_TEXTURE_2D);
+  glPushMatrix();
+  glTranslatef(0.0f, 8.0f, 0.0f);  // the centre of the view, not the viewer's floor
+  glScalef(scale, scale, scale);
+  glTranslatef(-(lo[0] + hi[0]) / 2, -(lo[1] + hi[1]) / 2, -(lo[2] + hi[2]) / 2);
+  glLineWidth(3.0f);
+  glColor3f(1.0f, 0.85f, 0.3f);
+  glBegin(GL_LINES);
+  for (size_t i = 0; i < pose.size(); ++i) {
+    if (parents[i] < 0) continue;
+    glVertex3fv(&pose[static_cast<size_t>(parents[i])].m_Matrix[12]);
+    glVertex3fv(&pose[i].m_Matrix[12]);
+  }
+  glEnd();
+  glPointSize(6.0f);
+  glColor3f(1.0f, 1.0f, 1.0f);
+  glBegin(GL_POINTS);
+  for (const CLSMatrix& m : pose) glVertex3fv(&m.m_Matrix[12]);
+  glEnd();
+  glPopMatrix();
+  glPopAttrib();
 }
 
 // The viewer's frame for one model, into the current context.
@@ -195,7 +276,12 @@ void Draw(TGL3DSModel& model, const Options& o) {
   Depth = o.Depth;
   glPushMatrix();
   SetGLMouseMove(GL_M0, 2);
-  model.PutModel3DS();
+  const TGLSkeleton* bones = model.Scene->FNumMeshes <= 0 ? DrawnSkeleton(*model.Scene) : nullptr;
+  if (bones) {
+    DrawBones(*bones, o.Frame);
+  } else {
+    model.PutModel3DS();
+  }
   glPopMatrix();
 }
 
@@ -245,7 +331,9 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     return ReportFailure(kTool, o.Model, e);
   }
-  if (scene->FNumMeshes <= 0) return FileError(kTool, o.Model, "no meshes to draw", kExitFailed);
+  if (scene->FNumMeshes <= 0 && !DrawnSkeleton(*scene))
+    return FileError(kTool, o.Model, "no meshes to draw", kExitFailed);
+  if (o.Frame) PoseMeshes(*scene, *o.Frame);
 
   std::string error;
   std::unique_ptr<platform::OffscreenContext> context =

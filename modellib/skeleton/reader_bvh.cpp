@@ -14,6 +14,7 @@
 // degrees into BVH_Value, in radians into Value), other channels are stepped
 // over. FBVHChannelType records the layout's code but does not steer reading.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -245,9 +246,11 @@ class TBvhReader {
         FFramesDeclared = true;
         break;
       }
+      case TKeyword::FrameTime:
+        ReadFrameTime(rest);
+        break;
       case TKeyword::Hierarchy:
       case TKeyword::Motion:
-      case TKeyword::FrameTime:
       case TKeyword::None:
         break;
     }
@@ -270,6 +273,19 @@ class TBvhReader {
     }
 
     if (keyword == TKeyword::None && !brace) ReadFrame(line);
+  }
+
+  // The frame time only times the motion; a value that does not read as a
+  // positive number leaves it unknown rather than refusing the file.
+  void ReadFrameTime(std::string_view rest) {
+    rest = TrimBlanks(rest);
+    if (!rest.empty() && rest[0] == ':') rest = TrimBlanks(rest.substr(1));
+    try {
+      const double seconds = static_cast<double>(ParseFloat(rest));
+      FSkeleton.FFrameTime = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
+    } catch (const ModelError&) {
+      FSkeleton.FFrameTime = 0;
+    }
   }
 
   void CreateBone(std::string_view name, const TGL3DSBone* parent) {
@@ -386,6 +402,8 @@ class TBvhReader {
 
 void TGLSkeleton::LoadBVHFromBytes(std::span<const uint8_t> Bytes) {
   OwnerScene().FType = Mesh3DSBVH;
+  FBVHKeys = true;
+  FFrameTime = 0;
   TBvhReader reader(*this);
   reader.Read(AsText(Bytes));
   FCurrentFrame = 0;

@@ -92,6 +92,8 @@ class TMsaSkeletonReader {
 }  // namespace
 
 void TGLSkeleton::LoadMSAFromBytes(std::span<const uint8_t> Bytes) {
+  FBVHKeys = false;
+  FFrameTime = 0;
   TMsaSkeletonReader(*this, AsText(Bytes)).Read();
   if (FNumBones > 0) InitBones();
 }

@@ -83,6 +83,14 @@ class TGLSkeleton : public TComponentBase {
   int32_t FNumBones = 0;
   int32_t FNumFrames = 0;
   int32_t FCurrentFrame = 0;
+  // Set by the BVH reader: key values replace the bind pose, rotations taken
+  // in each bone's channel order, and only keys with Time >= 1 (the frame
+  // lines read) hold values. Keys of other readers apply on top of the bind
+  // pose. See modellib/skeleton/pose.h.
+  bool FBVHKeys = false;
+  // Seconds per frame: a BVH file's "Frame Time"; 0 when the file gave none
+  // (or no usable one) and for other readers.
+  double FFrameTime = 0;
 
   // The first bone whose FName equals S with ASCII letters folded (other
   // bytes compare exactly); nullptr when none.

@@ -28,7 +28,7 @@ constexpr const char* kModelinfo = nullptr;
 #endif
 
 std::string Usage(const std::string& problem) {
-  return "modelconv: " + problem + "\nusage: modelconv IN OUT.bin (see --help)\n";
+  return "modelconv: " + problem + "\nusage: modelconv IN OUT.bin|OUT.gltf|OUT.glb (see --help)\n";
 }
 
 // A 3DS model with every material field the format keeps.
@@ -84,7 +84,7 @@ TEST(Modelconv, CommandLine) {
       {"output not named .bin",
        {"@/model.3ds", "@/out.3ds"},
        2,
-       "modelconv: @/out.3ds: the output name must end in .bin\n"},
+       "modelconv: @/out.3ds: the output name must end in .bin, .gltf or .glb\n"},
       {"damaged input",
        {"@/cut.bin", "@/out.bin"},
        1,
@@ -118,7 +118,7 @@ TEST(Modelconv, CommandLine) {
 
   TProgramRun help = RunProgram(kModelconv, {"--help"});
   EXPECT_EQ(help.Exit, 0);
-  EXPECT_EQ(help.Out.rfind("usage: modelconv IN OUT.bin\n", 0), 0u) << help.Out;
+  EXPECT_EQ(help.Out.rfind("usage: modelconv IN OUT.bin|OUT.gltf|OUT.glb\n", 0), 0u) << help.Out;
 }
 
 // The fields of modelinfo's JSON that a ".bin" file carries, compared between

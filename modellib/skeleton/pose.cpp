@@ -1,0 +1,422 @@
+#include "modellib/skeleton/pose.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "modellib/scene.h"
+#include "modellib/skeleton/skeleton.h"
+
+namespace {
+
+// A 4 x 4 affine matrix in double precision, stored as CLSMatrix stores its
+// floats (column by column).
+struct TMat {
+  double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+};
+
+TMat Multiply(const TMat& a, const TMat& b) {
+  TMat r;
+  for (int k = 0; k < 3; ++k) {
+    for (int row = 0; row < 3; ++row) {
+      r.m[4 * k + row] = a.m[row] * b.m[4 * k] + a.m[4 + row] * b.m[4 * k + 1] +
+                         a.m[8 + row] * b.m[4 * k + 2];
+    }
+  }
+  for (int row = 0; row < 3; ++row) {
+    r.m[12 + row] = a.m[row] * b.m[12] + a.m[4 + row] * b.m[13] + a.m[8 + row] * b.m[14] +
+                    a.m[12 + row];
+  }
+  return r;
+}
+
+// The inverse of a rotation-and-translation matrix.
+TMat RigidInverse(const TMat& a) {
+  TMat r;
+  for (int row = 0; row < 3; ++row) {
+    for (int col = 0; col < 3; ++col) r.m[4 * col + row] = a.m[4 * row + col];
+  }
+  for (int row = 0; row < 3; ++row) {
+    r.m[12 + row] = -(r.m[row] * a.m[12] + r.m[4 + row] * a.m[13] + r.m[8 + row] * a.m[14]);
+  }
+  return r;
+}
+
+TMat FromTransform(const TBoneTransform& t) {
+  const TQuatd& q = t.Rotation;
+  const double xx = q.X * q.X, yy = q.Y * q.Y, zz = q.Z * q.Z;
+  const double xy = q.X * q.Y, xz = q.X * q.Z, yz = q.Y * q.Z;
+  const double wx = q.W * q.X, wy = q.W * q.Y, wz = q.W * q.Z;
+  TMat r;
+  r.m[0] = 1 - 2 * (yy + zz), r.m[1] = 2 * (xy + wz), r.m[2] = 2 * (xz - wy);
+  r.m[4] = 2 * (xy - wz), r.m[5] = 1 - 2 * (xx + zz), r.m[6] = 2 * (yz + wx);
+  r.m[8] = 2 * (xz + wy), r.m[9] = 2 * (yz - wx), r.m[10] = 1 - 2 * (xx + yy);
+  r.m[12] = t.Translation.X, r.m[13] = t.Translation.Y, r.m[14] = t.Translation.Z;
+  return r;
+}
+
+TMat FromCLS(const CLSMatrix& c) {
+  TMat r;
+  for (int i = 0; i < 16; ++i) r.m[i] = c.m_Matrix[i];
+  r.m[3] = r.m[7] = r.m[11] = 0, r.m[15] = 1;
+  return r;
+}
+
+CLSMatrix ToCLS(const TMat& a) {
+  CLSMatrix c;
+  for (int i = 0; i < 16; ++i) c.m_Matrix[i] = static_cast<float>(a.m[i]);
+  return c;
+}
+
+TVec3d Apply(const TMat& a, const TVec3d& p) {
+  return {a.m[0] * p.X + a.m[4] * p.Y + a.m[8] * p.Z + a.m[12],
+          a.m[1] * p.X + a.m[5] * p.Y + a.m[9] * p.Z + a.m[13],
+          a.m[2] * p.X + a.m[6] * p.Y + a.m[10] * p.Z + a.m[14]};
+}
+
+TQuatd Multiply(const TQuatd& a, const TQuatd& b) {
+  return {a.W * b.X + a.X * b.W + a.Y * b.Z - a.Z * b.Y,
+          a.W * b.Y - a.X * b.Z + a.Y * b.W + a.Z * b.X,
+          a.W * b.Z + a.X * b.Y - a.Y * b.X + a.Z * b.W,
+          a.W * b.W - a.X * b.X - a.Y * b.Y - a.Z * b.Z};
+}
+
+TQuatd Normalized(const TQuatd& q) {
+  const double n = std::sqrt(q.X * q.X + q.Y * q.Y + q.Z * q.Z + q.W * q.W);
+  if (!(n > 0) || !std::isfinite(n)) return {};
+  return {q.X / n, q.Y / n, q.Z / n, q.W / n};
+}
+
+double Dot(const TQuatd& a, const TQuatd& b) {
+  return a.X * b.X + a.Y * b.Y + a.Z * b.Z + a.W * b.W;
+}
+
+// Rotation by `radians` about axis 0 (X), 1 (Y) or 2 (Z).
+TQuatd AxisQuat(int axis, double radians) {
+  const double s = std::sin(radians / 2), c = std::cos(radians / 2);
+  TQuatd q{0, 0, 0, c};
+  (axis == 0 ? q.X : axis == 1 ? q.Y : q.Z) = s;
+  return q;
+}
+
+// The axes of a BVH bone's rotation channels, in the order they stand.
+void ChannelOrder(int32_t channelType, int axes[3]) {
+  auto set = [&](int a, int b, int c) { axes[0] = a, axes[1] = b, axes[2] = c; };
+  switch (channelType & ~ChannelTypeTranslate) {
+    case ChannelTypeRXYZ:
+      return set(0, 1, 2);
+    case ChannelTypeRYZX:
+      return set(1, 2, 0);
+    case ChannelTypeRZYX:
+      return set(2, 1, 0);
+    case ChannelTypeRXZY:
+      return set(0, 2, 1);
+    case ChannelTypeRYXZ:
+      return set(1, 0, 2);
+    default:  // ChannelTypeRZXY, and the format's usual order for lists of no known order
+      return set(2, 0, 1);
+  }
+}
+
+TVec3d Vec(const T3DPoint& p) {
+  return {p.X, p.Y, p.Z};
+}
+
+// Indices of the keys that count, by frame, the last of equal frames kept.
+std::vector<size_t> CleanTrack(const std::vector<TKeyFrame>& keys, bool framesReadOnly) {
+  std::vector<size_t> order;
+  order.reserve(keys.size());
+  for (size_t k = 0; k < keys.size(); ++k) {
+    if (!framesReadOnly || keys[k].Time >= 1) order.push_back(k);
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return keys[a].Time < keys[b].Time; });
+  std::vector<size_t> kept;
+  kept.reserve(order.size());
+  for (size_t k : order) {
+    if (!kept.empty() && keys[kept.back()].Time == keys[k].Time) {
+      kept.back() = k;
+    } else {
+      kept.push_back(k);
+    }
+  }
+  return kept;
+}
+
+template <typename Key>
+size_t SegmentOf(const std::vector<Key>& keys, double frame) {
+  // The last key at or before the frame; the caller has handled the ends.
+  auto it = std::upper_bound(keys.begin(), keys.end(), frame,
+                             [](double f, const Key& k) { return f < k.Frame; });
+  return static_cast<size_t>(it - keys.begin()) - 1;
+}
+
+// Bones in an order that puts every parent before its children.
+std::vector<size_t> ParentsFirst(const std::vector<int32_t>& parents) {
+  const size_t n = parents.size();
+  std::vector<int64_t> depth(n, -1);
+  std::vector<size_t> chain;
+  for (size_t i = 0; i < n; ++i) {
+    chain.clear();
+    size_t j = i;
+    while (depth[j] < 0 && parents[j] >= 0) {
+      chain.push_back(j);
+      j = static_cast<size_t>(parents[j]);
+    }
+    if (depth[j] < 0) depth[j] = 0;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      depth[*it] = depth[static_cast<size_t>(parents[*it])] + 1;
+    }
+  }
+  std::vector<size_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return depth[a] < depth[b]; });
+  return order;
+}
+
+std::vector<TMat> Absolute(const TGLSkeleton& skeleton, const std::vector<TMat>& local) {
+  const std::vector<int32_t> parents = BoneParents(skeleton);
+  std::vector<TMat> absolute(local.size());
+  for (size_t i : ParentsFirst(parents)) {
+    absolute[i] = parents[i] < 0 ? local[i]
+                                 : Multiply(absolute[static_cast<size_t>(parents[i])], local[i]);
+  }
+  return absolute;
+}
+
+std::vector<TMat> LocalMatrices(const TGLSkeleton& skeleton, const double* frame) {
+  std::vector<TMat> local(skeleton.FBone.size());
+  for (size_t i = 0; i < local.size(); ++i) {
+    const TGL3DSBone* bone = skeleton.FBone[i];
+    if (!bone) continue;
+    const TBoneMotion motion = BoneMotion(skeleton, *bone);
+    local[i] = FromTransform(frame ? LocalTransformAt(motion, *frame) : motion.Bind);
+  }
+  return local;
+}
+
+std::vector<CLSMatrix> ToCLS(const std::vector<TMat>& matrices) {
+  std::vector<CLSMatrix> result;
+  result.reserve(matrices.size());
+  for (const TMat& m : matrices) result.push_back(ToCLS(m));
+  return result;
+}
+
+}  // namespace
+
+TQuatd QuatFromAnglesXYZ(const T3DPoint& angles) {
+  return Normalized(
+      Multiply(Multiply(AxisQuat(2, angles.Z), AxisQuat(1, angles.Y)), AxisQuat(0, angles.X)));
+}
+
+TQuatd Slerp(const TQuatd& a, TQuatd b, double t) {
+  double d = Dot(a, b);
+  if (d < 0) {
+    b = {-b.X, -b.Y, -b.Z, -b.W};
+    d = -d;
+  }
+  double wa = 1 - t, wb = t;
+  // Nearly equal rotations: the arc is a line to double precision.
+  if (d < 0.9999999) {
+    const double angle = std::acos(std::min(d, 1.0));
+    const double s = std::sin(angle);
+    wa = std::sin((1 - t) * angle) / s;
+    wb = std::sin(t * angle) / s;
+  }
+  return Normalized(
+      {wa * a.X + wb * b.X, wa * a.Y + wb * b.Y, wa * a.Z + wb * b.Z, wa * a.W + wb * b.W});
+}
+
+TBoneMotion BoneMotion(const TGLSkeleton& skeleton, const TGL3DSBone& bone) {
+  TBoneMotion motion;
+  motion.Bind = {Vec(bone.FTranslate), QuatFromAnglesXYZ(bone.FRotate)};
+  const bool bvh = skeleton.FBVHKeys;
+  const TMat bindRotation = FromTransform({{}, motion.Bind.Rotation});
+
+  for (size_t k : CleanTrack(bone.FTranslateFrame, bvh)) {
+    const TKeyFrame& key = bone.FTranslateFrame[k];
+    TVec3d value = Vec(key.Value);
+    if (!bvh) {
+      const TVec3d turned = Apply(bindRotation, value);
+      value = {motion.Bind.Translation.X + turned.X, motion.Bind.Translation.Y + turned.Y,
+               motion.Bind.Translation.Z + turned.Z};
+    }
+    motion.Translation.push_back({static_cast<double>(key.Time), value});
+  }
+
+  int axes[3];
+  ChannelOrder(bone.FBVHChannelType, axes);
+  for (size_t k : CleanTrack(bone.FRotateFrame, bvh)) {
+    const TKeyFrame& key = bone.FRotateFrame[k];
+    TQuatd value;
+    if (bvh) {
+      const double angle[3] = {key.Value.X, key.Value.Y, key.Value.Z};
+      for (int axis : axes) value = Multiply(value, AxisQuat(axis, angle[axis]));
+      value = Normalized(value);
+    } else {
+      value = Normalized(Multiply(motion.Bind.Rotation, QuatFromAnglesXYZ(key.Value)));
+    }
+    if (!motion.Rotation.empty() && Dot(motion.Rotation.back().Value, value) < 0) {
+      value = {-value.X, -value.Y, -value.Z, -value.W};
+    }
+    motion.Rotation.push_back({static_cast<double>(key.Time), value});
+  }
+  return motion;
+}
+
+TBoneTransform LocalTransformAt(const TBoneMotion& motion, double frame) {
+  TBoneTransform t = motion.Bind;
+  const auto& tr = motion.Translation;
+  if (!tr.empty()) {
+    if (frame <= tr.front().Frame) {
+      t.Translation = tr.front().Value;
+    } else if (frame >= tr.back().Frame) {
+      t.Translation = tr.back().Value;
+    } else {
+      const size_t s = SegmentOf(tr, frame);
+      const double u = (frame - tr[s].Frame) / (tr[s + 1].Frame - tr[s].Frame);
+      const TVec3d &a = tr[s].Value, &b = tr[s + 1].Value;
+      t.Translation = {a.X + (b.X - a.X) * u, a.Y + (b.Y - a.Y) * u, a.Z + (b.Z - a.Z) * u};
+    }
+  }
+  const auto& rot = motion.Rotation;
+  if (!rot.empty()) {
+    if (frame <= rot.front().Frame) {
+      t.Rotation = rot.front().Value;
+    } else if (frame >= rot.back().Frame) {
+      t.Rotation = rot.back().Value;
+    } else {
+      const size_t s = SegmentOf(rot, frame);
+      const double u = (frame - rot[s].Frame) / (rot[s + 1].Frame - rot[s].Frame);
+      t.Rotation = Slerp(rot[s].Value, rot[s + 1].Value, u);
+    }
+  }
+  return t;
+}
+
+std::vector<int32_t> BoneParents(const TGLSkeleton& skeleton) {
+  const size_t n = skeleton.FBone.size();
+  std::unordered_map<const TGL3DSBone*, int32_t> index;
+  for (size_t i = 0; i < n; ++i) {
+    if (skeleton.FBone[i]) index.try_emplace(skeleton.FBone[i], static_cast<int32_t>(i));
+  }
+  std::vector<int32_t> parents(n, -1);
+  for (size_t i = 0; i < n; ++i) {
+    const TGL3DSBone* bone = skeleton.FBone[i];
+    if (!bone || !bone->FParent) continue;
+    auto it = index.find(bone->FParent);
+    if (it != index.end()) parents[i] = it->second;
+  }
+  enum : uint8_t { kNew, kOnPath, kDone };
+  std::vector<uint8_t> state(n, kNew);
+  std::vector<size_t> path;
+  for (size_t i = 0; i < n; ++i) {
+    path.clear();
+    int32_t j = static_cast<int32_t>(i);
+    while (j >= 0 && state[static_cast<size_t>(j)] == kNew) {
+      state[static_cast<size_t>(j)] = kOnPath;
+      path.push_back(static_cast<size_t>(j));
+      j = parents[static_cast<size_t>(j)];
+    }
+    if (j >= 0 && state[static_cast<size_t>(j)] == kOnPath) {
+      // The loop is the part of the path from j on.
+      const auto from = std::find(path.begin(), path.end(), static_cast<size_t>(j));
+      parents[*std::min_element(from, path.end())] = -1;
+    }
+    for (size_t k : path) state[k] = kDone;
+  }
+  return parents;
+}
+
+std::vector<CLSMatrix> PoseAt(const TGLSkeleton& skeleton, double frame) {
+  return ToCLS(Absolute(skeleton, LocalMatrices(skeleton, &frame)));
+}
+
+std::vector<CLSMatrix> BindPose(const TGLSkeleton& skeleton) {
+  return ToCLS(Absolute(skeleton, LocalMatrices(skeleton, nullptr)));
+}
+
+bool KeyFrameRange(const TGLSkeleton& skeleton, double* first, double* last) {
+  bool any = false;
+  auto take = [&](double f) {
+    if (!any || f < *first) *first = f;
+    if (!any || f > *last) *last = f;
+    any = true;
+  };
+  for (const TGL3DSBone* bone : skeleton.FBone) {
+    if (!bone) continue;
+    const TBoneMotion motion = BoneMotion(skeleton, *bone);
+    if (!motion.Translation.empty()) {
+      take(motion.Translation.front().Frame);
+      take(motion.Translation.back().Frame);
+    }
+    if (!motion.Rotation.empty()) {
+      take(motion.Rotation.front().Frame);
+      take(motion.Rotation.back().Frame);
+    }
+  }
+  return any;
+}
+
+const TGLSkeleton* SkinSkeleton(const TGLTall3DSMesh& scene) {
+  const int32_t k = scene.FCurrentGLSkeleton;
+  if (k < 0 || static_cast<size_t>(k) >= scene.FSkeleton.size()) return nullptr;
+  return scene.FSkeleton[static_cast<size_t>(k)];
+}
+
+bool BoundBone(const TGL3DSMesh& mesh, const TGLSkeleton* skeleton, size_t vertex,
+               int32_t* bone) {
+  if (!skeleton || mesh.FNumIndices <= 0 || vertex >= mesh.FBoneID.size() ||
+      vertex >= mesh.FVertex.size() || vertex >= static_cast<size_t>(std::max(mesh.FNumVertex, 0)))
+    return false;
+  const int32_t b = mesh.FBoneID[vertex];
+  if (b < 0 || static_cast<size_t>(b) >= skeleton->FBone.size() ||
+      !skeleton->FBone[static_cast<size_t>(b)])
+    return false;
+  *bone = b;
+  return true;
+}
+
+namespace {
+
+// Each bound vertex carried from bone space (where the set-up put it) to its
+// place in the pose, or to model space without one.
+std::vector<T3DPoint> Skin(const TGLTall3DSMesh& scene, const TGL3DSMesh& mesh,
+                           const std::vector<CLSMatrix>* pose) {
+  std::vector<T3DPoint> out = mesh.FVertex;
+  const TGLSkeleton* skeleton = SkinSkeleton(scene);
+  if (!skeleton) return out;
+  std::vector<TMat> carry;
+  std::vector<bool> ready(skeleton->FBone.size(), false);
+  carry.resize(skeleton->FBone.size());
+  std::vector<CLSMatrix> bind;
+  if (pose) bind = BindPose(*skeleton);
+  for (size_t j = 0; j < out.size(); ++j) {
+    int32_t b = -1;
+    if (!BoundBone(mesh, skeleton, j, &b)) continue;
+    const size_t bi = static_cast<size_t>(b);
+    if (!ready[bi]) {
+      const TMat toModel = FromCLS(skeleton->FBone[bi]->FMatrix);
+      carry[bi] = pose && bi < pose->size() && bi < bind.size()
+                      ? Multiply(Multiply(FromCLS((*pose)[bi]), RigidInverse(FromCLS(bind[bi]))),
+                                 toModel)
+                      : toModel;
+      ready[bi] = true;
+    }
+    const TVec3d p = Apply(carry[bi], Vec(out[j]));
+    out[j] = {static_cast<float>(p.X), static_cast<float>(p.Y), static_cast<float>(p.Z)};
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<T3DPoint> SkinnedVertices(const TGLTall3DSMesh& scene, const TGL3DSMesh& mesh,
+                                      const std::vector<CLSMatrix>& pose) {
+  return Skin(scene, mesh, &pose);
+}
+
+std::vector<T3DPoint> ModelSpaceVertices(const TGLTall3DSMesh& scene, const TGL3DSMesh& mesh) {
+  return Skin(scene, mesh, nullptr);
+}

@@ -1,0 +1,312 @@
+// The glTF export of models built in code and of the corpus: the Khronos
+// validator finds no error in any, assimp reads back the meshes, counts and
+// colours, and BVH motions move their joints as assimp's own BVH import does.
+#include <assimp/cimport.h>
+#include <assimp/postprocess.h>
+#include <assimp/scene.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "modellib/io/text.h"
+#include "modellib/scene.h"
+#include "modellib/skeleton/pose.h"
+#include "modellib/skeleton/skeleton.h"
+#include "modellib/writers/gltf_writer.h"
+#include "tests/gltf/gltf_check.h"
+#include "tests/support/msa_text.h"
+#include "tests/support/scene_3ds.h"
+#include "tests/support/scratch_dir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct AiRelease {
+  void operator()(const aiScene* s) const { aiReleaseImport(s); }
+};
+using TAiScene = std::unique_ptr<const aiScene, AiRelease>;
+
+TAiScene Import(const std::string& file) {
+  TAiScene scene(aiImportFile(file.c_str(), 0));
+  EXPECT_TRUE(scene) << file << ": " << aiGetErrorString();
+  return scene;
+}
+
+// A skinned MilkShape model: two bones, a mesh with a vertex on each bone and
+// one on none, a second mesh without material; an opaque material and a
+// transparent textured one.
+std::string SkinnedMilkShape() {
+  msa::Mesh body;
+  body.Line = "\"Body\" 0 1";
+  body.Vertices = {"0 0 0 0 0 0 0", "0 1 0 2 0 1 1", "0 1 1 0 1 1 -1", "0 0 2 0 0.5 0.5 1"};
+  body.Normals = {"0 0 1", "1 0 0", "0 0 0"};  // the last is no direction at all
+  body.Triangles = {"0 0 1 2 0 0 0 1", "0 1 3 2 1 1 2 1"};
+  msa::Mesh bare;
+  bare.Line = "\"Bare\" 0 -1";
+  msa::Material opaque;
+  opaque.Name = "\"Opaque\"";
+  opaque.Diffuse = "0.25 0.5 0.75 1";
+  msa::Material glass;
+  glass.Name = "\"Glass\"";
+  glass.Diffuse = "0.1 0.2 0.3 0.4";
+  glass.Texture = "\".\\maps\\glass tile\xE8.bmp\"";  // backslashes, a blank, a 1252 letter
+  msa::Bone root;
+  root.Name = "\"root\"";
+  root.Pose = "8 0 0 0 0 0 0.5";
+  root.RotationKeys = {"1 0 0 0", "11 0 0 1.5"};
+  msa::Bone arm;
+  arm.Name = "\"arm\"";
+  arm.Parent = "\"root\"";
+  arm.Pose = "8 0 1 0 0.3 0 0";
+  arm.PositionKeys = {"1 0 0 0", "6 0 0.5 0"};
+  return msa::kHead + msa::Meshes({body, bare}) + msa::Materials({opaque, glass}) +
+         msa::Bones({root, arm}) + msa::kTail;
+}
+
+const char kTwoBoneBvh[] =
+    "HIERARCHY\nROOT hips\n{\n  OFFSET 0 10 0\n"
+    "  CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
+    "  JOINT spine\n  {\n    OFFSET 0 5 0\n    CHANNELS 3 Zrotation Xrotation Yrotation\n"
+    "    End Site\n    {\n      OFFSET 0 3 0\n    }\n  }\n}\n"
+    "MOTION\nFrames: 3\nFrame Time: 0.04\n"
+    "0 10 0 0 0 0 0 0 0\n"
+    "1 10 0 30 0 0 20 40 60\n"
+    "2 11 0 60 10 0 -20 -40 170\n";
+
+// Exports the file as .gltf and .glb beside itself; the scene stays loaded.
+std::vector<std::string> ExportBoth(const TGLTall3DSMesh& scene, const fs::path& dir,
+                                    const std::string& stem) {
+  std::vector<std::string> files;
+  for (bool binary : {false, true}) {
+    TGltfOptions options;
+    options.Binary = binary;
+    files.push_back((dir / (stem + (binary ? ".glb" : ".gltf"))).string());
+    SaveGltfToFile(scene, files.back(), options);
+  }
+  return files;
+}
+
+void ExpectValid(const std::vector<std::string>& files) {
+  const TValidation v = Validate(files);
+  if (!v.Ran) return;
+  for (const std::string& f : files) {
+    ASSERT_EQ(v.Errors.count(f), 1u) << f << "\n" << v.Log;
+    EXPECT_EQ(v.Errors.at(f), 0) << f << "\n" << v.Log;
+  }
+}
+
+const aiNode* FindNode(const aiNode* node, const std::string& name) {
+  if (name == node->mName.C_Str()) return node;
+  for (unsigned i = 0; i < node->mNumChildren; ++i) {
+    if (const aiNode* found = FindNode(node->mChildren[i], name)) return found;
+  }
+  return nullptr;
+}
+
+TEST(GltfExport, ModelsBuiltInCode) {
+  TScratchDir dir;
+  const std::string files[] = {dir.Write("rich.3ds", Rich3DS()),
+                               dir.Write("skinned.txt", SkinnedMilkShape()),
+                               dir.Write("two.bvh", kTwoBoneBvh)};
+  std::vector<std::string> exports;
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    TGLTall3DSMesh scene;
+    LoadModel(scene, file);
+    const std::vector<std::string> written =
+        ExportBoth(scene, dir.Path(), fs::path(file).filename().string());
+    for (const std::string& out : written) {
+      SCOPED_TRACE(out);
+      TAiScene imported = Import(out);
+      if (!imported) continue;
+      ExpectSameAsScene(scene, *imported);
+    }
+    exports.insert(exports.end(), written.begin(), written.end());
+  }
+  ExpectValid(exports);
+}
+
+TEST(GltfExport, SkinsBindEachVertexToItsBone) {
+  TScratchDir dir;
+  const std::string file = dir.Write("skinned.txt", SkinnedMilkShape());
+  TGLTall3DSMesh scene;
+  LoadModel(scene, file);
+  const std::string out = (dir.Path() / "skinned.glb").string();
+  SaveGltfToFile(scene, out, {.Binary = true});
+  TAiScene imported = Import(out);
+  ASSERT_TRUE(imported);
+  // Body's one material gives one assimp mesh; its vertices follow the first
+  // appearance of each (vertex, normal) corner.
+  const aiMesh& body = *imported->mMeshes[0];
+  ASSERT_EQ(std::string(body.mName.C_Str()), "Body");
+  const TGL3DSMesh& mesh = *scene.FMesh[0];
+  const TGLSkeleton& skeleton = *scene.FSkeleton[0];
+  std::map<unsigned, std::string> boneOf;  // assimp vertex -> bone name
+  for (unsigned b = 0; b < body.mNumBones; ++b) {
+    for (unsigned w = 0; w < body.mBones[b]->mNumWeights; ++w) {
+      const aiVertexWeight& weight = body.mBones[b]->mWeights[w];
+      if (weight.mWeight > 0) {
+        EXPECT_FLOAT_EQ(weight.mWeight, 1.0f);
+        boneOf[weight.mVertexId] = body.mBones[b]->mName.C_Str();
+      }
+    }
+  }
+  for (unsigned t = 0; t < body.mNumFaces; ++t) {
+    for (int c = 0; c < 3; ++c) {
+      const unsigned v = body.mFaces[t].mIndices[c];
+      const int32_t bone = mesh.FBoneID[mesh.FIndices[3 * t + size_t(c)]];
+      EXPECT_EQ(boneOf[v], bone < 0 ? "unbound" : skeleton.FBone[size_t(bone)]->FName);
+    }
+  }
+  // The texture's file name became a relative URI reference.
+  const std::string gltf = (dir.Path() / "skinned.gltf").string();
+  SaveGltfToFile(scene, gltf);
+  TAiScene text = Import(gltf);
+  ASSERT_TRUE(text);
+  aiString path;
+  bool found = false;
+  for (unsigned m = 0; m < text->mNumMaterials && !found; ++m) {
+    found = text->mMaterials[m]->GetTexture(aiTextureType_DIFFUSE, 0, &path) == aiReturn_SUCCESS;
+  }
+  ASSERT_TRUE(found);
+  EXPECT_EQ(std::string(path.C_Str()), "./maps/glass%20tile%C3%A8.bmp");
+}
+
+// ---- the corpus
+
+std::vector<std::string> CorpusFiles() {
+  std::vector<std::string> files;
+  const char* dir = std::getenv("CRISTALLO_CORPUS_DIR");
+  if (!dir || !*dir || !fs::is_directory(dir)) return files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir)) {
+    const std::string name = entry.path().string();
+    if (!entry.is_regular_file() || name.size() < 4) continue;
+    const std::string ending = FileEnding(name);
+    if (ending == ".3ds" || ending == ".txt" || ending == ".bvh") files.push_back(name);
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST(GltfExport, Corpus) {
+  const std::vector<std::string> files = CorpusFiles();
+  if (files.empty()) GTEST_SKIP() << "no corpus (CRISTALLO_CORPUS_DIR)";
+  TScratchDir dir;
+  std::vector<std::string> exports;
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    TGLTall3DSMesh scene;
+    LoadModel(scene, file);
+    const std::string stem = fs::path(file).parent_path().filename().string() + "_" +
+                             fs::path(file).filename().string();
+    const std::vector<std::string> written = ExportBoth(scene, dir.Path(), stem);
+    for (const std::string& out : written) {
+      SCOPED_TRACE(out);
+      TAiScene imported = Import(out);
+      if (imported) ExpectSameAsScene(scene, *imported);
+    }
+    exports.insert(exports.end(), written.begin(), written.end());
+  }
+  ExpectValid(exports);
+}
+
+// World positions of named nodes of an assimp scene at a time in seconds,
+// from its first animation: each animated node takes the key nearest to the
+// time (the files compared have a key at every frame), the others their own
+// transformation.
+std::map<std::string, aiVector3D> JointPositions(const aiScene& scene, double seconds) {
+  std::map<std::string, const aiNodeAnim*> channels;
+  double ticks = seconds;
+  if (scene.mNumAnimations > 0) {
+    const aiAnimation& a = *scene.mAnimations[0];
+    ticks = seconds * (a.mTicksPerSecond > 0 ? a.mTicksPerSecond : 1);
+    for (unsigned c = 0; c < a.mNumChannels; ++c) channels[a.mChannels[c]->mNodeName.C_Str()] = a.mChannels[c];
+  }
+  auto nearest = [&](const auto* keys, unsigned count) {
+    unsigned best = 0;
+    for (unsigned k = 1; k < count; ++k) {
+      if (std::fabs(keys[k].mTime - ticks) < std::fabs(keys[best].mTime - ticks)) best = k;
+    }
+    return keys[best].mValue;
+  };
+  std::map<std::string, aiVector3D> out;
+  auto walk = [&](auto&& self, const aiNode* node, const aiMatrix4x4& parent) -> void {
+    aiMatrix4x4 local = node->mTransformation;
+    auto it = channels.find(node->mName.C_Str());
+    if (it != channels.end()) {
+      aiVector3D scale, position;
+      aiQuaternion rotation;
+      local.Decompose(scale, rotation, position);
+      const aiNodeAnim& c = *it->second;
+      if (c.mNumPositionKeys) position = nearest(c.mPositionKeys, c.mNumPositionKeys);
+      if (c.mNumRotationKeys) rotation = nearest(c.mRotationKeys, c.mNumRotationKeys);
+      local = aiMatrix4x4(aiVector3D(1, 1, 1), rotation, position);
+    }
+    const aiMatrix4x4 world = parent * local;
+    out[node->mName.C_Str()] = aiVector3D(world.a4, world.b4, world.c4);
+    for (unsigned i = 0; i < node->mNumChildren; ++i) self(self, node->mChildren[i], world);
+  };
+  walk(walk, scene.mRootNode, aiMatrix4x4());
+  return out;
+}
+
+TEST(GltfExport, BvhJointsMoveAsAssimpReadsTheMotion) {
+  TScratchDir dir;
+  std::vector<std::string> files = {dir.Write("two.bvh", kTwoBoneBvh)};
+  for (const std::string& f : CorpusFiles()) {
+    if (FileEnding(f) == ".bvh") files.push_back(f);
+  }
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    TGLTall3DSMesh scene;
+    LoadModel(scene, file);
+    const TGLSkeleton& skeleton = *scene.FSkeleton[0];
+    const std::string out = (dir.Path() / "motion.glb").string();
+    SaveGltfToFile(scene, out, {.Binary = true});
+    TAiScene fromGlb = Import(out);
+    TAiScene fromBvh = Import(file);
+    ASSERT_TRUE(fromGlb && fromBvh);
+    ASSERT_GT(skeleton.FNumFrames, 0);
+
+    // The skeleton's size: the extent of its joints in the bind pose.
+    float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    for (const CLSMatrix& m : BindPose(skeleton)) {
+      for (int a = 0; a < 3; ++a) {
+        lo[a] = std::min(lo[a], m.m_Matrix[12 + a]);
+        hi[a] = std::max(hi[a], m.m_Matrix[12 + a]);
+      }
+    }
+    const double size = std::hypot(hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]);
+    const double tolerance = 1e-3 * size;
+
+    const int32_t n = skeleton.FNumFrames;
+    for (int32_t k : {0, n / 3, 2 * n / 3, n - 1}) {
+      SCOPED_TRACE("frame line " + std::to_string(k));
+      const double seconds = k * skeleton.FFrameTime;
+      // assimp times a BVH motion in frames, at 1 / Frame Time ticks a second.
+      const auto bvh = JointPositions(*fromBvh, seconds);
+      const auto glb = JointPositions(*fromGlb, seconds);
+      const std::vector<CLSMatrix> pose = PoseAt(skeleton, k + 1);
+      for (size_t b = 0; b < skeleton.FBone.size(); ++b) {
+        const std::string& name = skeleton.FBone[b]->FName;
+        ASSERT_EQ(bvh.count(name), 1u) << name;
+        ASSERT_EQ(glb.count(name), 1u) << name;
+        const aiVector3D& want = bvh.at(name);
+        const aiVector3D& got = glb.at(name);
+        const float* ours = &pose[b].m_Matrix[12];
+        EXPECT_LE((got - want).Length(), tolerance) << name;
+        EXPECT_LE((aiVector3D(ours[0], ours[1], ours[2]) - want).Length(), tolerance) << name;
+      }
+    }
+  }
+}
+
+}  // namespace
