@@ -2,11 +2,6 @@
 // file or a stream's contents. Nothing sits after the last byte (no
 // terminating NUL, no spare capacity), so a reader that runs one byte past
 // the end is caught by AddressSanitizer.
-//
-// A large buffer is mapped on its own, aligned to and advised for huge pages:
-// filling it then costs one page fault per 2 MB instead of one per 4 KB, on
-// machines where a fault costs more than decoding the bytes it brings. Under
-// AddressSanitizer every buffer comes from the heap, so the check above holds.
 #pragma once
 
 #include <cstddef>
@@ -14,13 +9,6 @@
 #include <memory>
 #include <span>
 #include <string_view>
-
-// Gives a buffer's memory back the way it was taken: a mapping of Mapped
-// bytes, or the heap when Mapped is 0.
-struct TByteBufferRelease {
-  size_t Mapped = 0;
-  void operator()(std::uint8_t* data) const;
-};
 
 class TByteBuffer {
  public:
@@ -43,7 +31,7 @@ class TByteBuffer {
   }
 
  private:
-  std::unique_ptr<std::uint8_t[], TByteBufferRelease> FData;
+  std::unique_ptr<std::uint8_t[]> FData;
   size_t FSize = 0;
 };
 
