@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "bench/big_bvh.h"
 #include "bench/support/cold_start.h"
 #include "bench/support/heap_probe.h"
 #include "bench/support/ratio_reporter.h"
@@ -29,55 +30,10 @@
 
 namespace {
 
-constexpr int kLimbs = 5;
-constexpr int kJointsPerLimb = 6;
-constexpr int kBones = 1 + kLimbs * kJointsPerLimb;
-constexpr int kValuesPerFrame = 6 + 3 * (kBones - 1);
-
-std::string Hierarchy() {
-  std::string h =
-      "HIERARCHY\nROOT Hips\n{\n\tOFFSET 0.00000 0.00000 0.00000\n"
-      "\tCHANNELS 6 Xposition Yposition Zposition Zrotation Yrotation Xrotation\n";
-  for (int limb = 0; limb < kLimbs; ++limb) {
-    std::string indent = "\t";
-    for (int j = 0; j < kJointsPerLimb; ++j) {
-      char offset[96];
-      std::snprintf(offset, sizeof offset, "OFFSET %.5f %.5f %.5f\n", 0.5 * limb - 1, 1.25 * j,
-                    -0.75 * j);
-      h += indent + "JOINT Limb" + std::to_string(limb) + "_" + std::to_string(j) + "\n" + indent +
-           "{\n" + indent + "\t" + offset + indent + "\tCHANNELS 3 Zrotation Yrotation Xrotation\n";
-      indent += "\t";
-    }
-    h += indent + "End Site\n" + indent + "{\n" + indent + "\tOFFSET 0.00000 1.00000 0.00000\n" +
-         indent + "}\n";
-    for (int j = kJointsPerLimb; j > 0; --j) h += std::string(size_t(j), '\t') + "}\n";
-  }
-  return h + "}\n";
-}
-
-void WriteMotion(const std::string& path, int64_t targetBytes) {
-  std::string text = Hierarchy();
-  const size_t frameLineBytes = kValuesPerFrame * 10;  // about
-  const int64_t frames =
-      std::max<int64_t>(1, (targetBytes - int64_t(text.size())) / frameLineBytes);
-  text += "MOTION\nFrames: " + std::to_string(frames) + "\nFrame Time: 0.0083333\n";
-  uint32_t seed = 12345;
-  auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
-  char value[32];
-  for (int64_t f = 0; f < frames; ++f) {
-    for (int v = 0; v < kValuesPerFrame; ++v) {
-      const double x = (double(next() % 3600000) - 1800000) / 10000;  // -180 .. 180
-      std::snprintf(value, sizeof value, v + 1 < kValuesPerFrame ? "%.5f " : "%.5f\n", x);
-      text += value;
-    }
-  }
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 TBenchScratch* gFolder = nullptr;
 
 const std::string& File(int megabytes) {
-  return gFolder->Generated("motion", megabytes, ".bvh", WriteMotion);
+  return gFolder->Generated("motion", megabytes, ".bvh", WriteBigBvh);
 }
 
 void BM_LoadBvh(benchmark::State& state) {
@@ -90,7 +46,7 @@ void BM_LoadBvh(benchmark::State& state) {
     auto* skeleton = new TGLSkeleton(&scene);
     skeleton->LoadFromFile(path);
     held = HeapInUse() - before;
-    if (skeleton->FNumBones != kBones) state.SkipWithError("wrong bone count");
+    if (skeleton->FNumBones != kBvhBones) state.SkipWithError("wrong bone count");
     benchmark::DoNotOptimize(skeleton->FBone.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(std::filesystem::file_size(path)) *
