@@ -26,6 +26,7 @@
 
 #include "glwindow/controls/hoverbutton.h"
 #include "glwindow/glwindow.h"
+#include "modellib/version.h"
 
 namespace {
 
@@ -176,8 +177,16 @@ HWND CreateButton(const std::string& prefix, int id, int x, int y) {
 
 int main(int argc, char** argv) {
   if (argc > 1) {
-    std::fprintf(stderr, "usage: buttons\n");
-    return std::string(argv[1]) == "--help" ? 0 : 2;
+    const std::string arg = argv[1];
+    if (arg == "--version") {
+      std::printf("buttons %s\n", CRISTALLO_VERSION);
+      return 0;
+    }
+    const bool help = argc == 2 && (arg == "--help" || arg == "-h");
+    std::fprintf(help ? stdout : stderr,
+                 "usage: buttons\n"
+                 "Opens a window with two hover image buttons. Options: --help, --version.\n");
+    return help ? 0 : 2;
   }
   std::string folder = (std::filesystem::temp_directory_path() / "buttons-XXXXXX").string();
   if (!mkdtemp(folder.data())) {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "glwindow/glwindow.h"
+#include "modellib/version.h"
 
 namespace {
 
@@ -111,10 +112,11 @@ LRESULT Printing(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return result;
 }
 
-void Usage() {
-  std::fprintf(stderr,
+void Usage(FILE* to) {
+  std::fprintf(to,
                "usage: messages [--fullscreen] [--status] [--freelook] [--cursor N] [--icon FILE]\n"
-               "  N: 1 arrow .. 16 help (7 needs --cursor-file FILE)\n");
+               "  N: 1 arrow .. 16 help (7 needs --cursor-file FILE)\n"
+               "  --help, --version: this text, the program's version\n");
 }
 
 }  // namespace
@@ -145,10 +147,13 @@ int main(int argc, char** argv) {
       icon = FILEICON;
       iconFile = argv[++i];
     } else if (arg == "--help" || arg == "-h") {
-      Usage();
+      Usage(stdout);
+      return 0;
+    } else if (arg == "--version") {
+      std::printf("messages %s\n", CRISTALLO_VERSION);
       return 0;
     } else {
-      Usage();
+      Usage(stderr);
       return 2;
     }
   }

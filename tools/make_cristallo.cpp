@@ -34,6 +34,7 @@
 
 #include "modellib/readers/chunks_3ds.h"
 #include "modellib/types.h"
+#include "modellib/version.h"
 #include "tools/support/file_3ds.h"
 
 namespace {
@@ -220,12 +221,19 @@ T3DSFileDesc Cluster() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
-    std::fprintf(argc == 2 ? stdout : stderr,
+  const std::string arg = argc == 2 ? argv[1] : "";
+  if (arg == "--version") {
+    std::printf("make_cristallo %s\n", CRISTALLO_VERSION);
+    return 0;
+  }
+  const bool help = arg == "--help" || arg == "-h";
+  if (argc != 2 || help || (arg.size() > 1 && arg[0] == '-')) {
+    std::fprintf(help ? stdout : stderr,
                  "usage: make_cristallo OUTPUT.3ds\n"
                  "Writes the viewer's sample model (viewer/cristallo1.3ds): a quartz cluster\n"
-                 "on a rock, the same bytes on every run.\n");
-    return argc == 2 ? 0 : 2;
+                 "on a rock, the same bytes on every run.\n"
+                 "Options: --help (this text), --version (the program's version).\n");
+    return help ? 0 : 2;
   }
   const std::string bytes = Write3DS(Cluster());
   std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);

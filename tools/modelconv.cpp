@@ -11,7 +11,7 @@
 #include "modellib/io/text.h"
 #include "modellib/scene.h"
 #include "modellib/writers/gltf_writer.h"
-#include "platform/codepage.h"
+#include "tools/support/describe_text.h"
 #include "tools/support/model_files.h"
 #include "tools/support/tool_errors.h"
 
@@ -81,7 +81,8 @@ void PrintHelp() {
       "An existing OUT is replaced.\n"
       "Nothing is written when IN fails to load.\n"
       "\n"
-      "Options: --help (this text); \"--\" ends the options.\n"
+      "Options: --help (this text); --version (the program's version); \"--\" ends\n"
+      "the options.\n"
       "\n"
       "Exit status: 0 when OUT was written; 1 when IN failed to load or OUT could not\n"
       "be written, reported as \"modelconv: FILE: TYPE: MESSAGE (at byte N)\" on\n"
@@ -101,6 +102,8 @@ int main(int argc, char** argv) {
       if (arg == "--help" || arg == "-h") {
         PrintHelp();
         return kExitConverted;
+      } else if (arg == "--version") {
+        return PrintVersion(kTool);
       } else if (arg == "--") {
         optionsEnded = true;
       } else {
@@ -151,6 +154,6 @@ int main(int argc, char** argv) {
   // space, and nothing in the output says so.
   if (output == TOutput::Bin && scene.FNumSkeletons > 0)
     std::fprintf(stderr, "%s: %s: note: the skeleton is not written (.bin holds meshes only)\n",
-                 kTool.Program, platform::Windows1252ToUtf8(in).c_str());
+                 kTool.Program, FileNameText(in).c_str());
   return kExitConverted;
 }

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "modellib/scene.h"
-#include "platform/codepage.h"
 #include "tools/support/describe_scene.h"
+#include "tools/support/describe_text.h"
 #include "tools/support/json_writer.h"
 #include "tools/support/model_files.h"
 #include "tools/support/tool_errors.h"
@@ -42,12 +42,15 @@ void PrintHelp() {
       "               an empty entry),\n"
       "             render_order, min, max (the scene box), skeletons,\n"
       "             error: null, or {type, message, offset, line} when the load failed.\n"
-      "           Points are [x, y, z], colours [r, g, b]; names are converted from\n"
-      "           Windows-1252 to UTF-8; a number that is not finite is null.\n"
+      "           Points are [x, y, z], colours [r, g, b]; names from inside the file\n"
+      "           are converted from Windows-1252 to UTF-8, file names (the file and\n"
+      "           a skeleton's name) are shown as the system gives them; a number\n"
+      "           that is not finite is null.\n"
       "  --full   adds per mesh the arrays vertex, indices, mat_id (65535 is \"no\n"
       "           material\"), face_normal, vnormal and mapping (in the summary: one\n"
       "           line per vertex and per face).\n"
       "  --help   this text.\n"
+      "  --version  the program's name and version.\n"
       "\n"
       "Exit status: 0 when the file loaded; 1 when the load failed (what was built is\n"
       "still shown, and the error is reported as \"modelinfo: FILE: TYPE: MESSAGE (at\n"
@@ -71,6 +74,8 @@ int main(int argc, char** argv) {
       } else if (arg == "--help" || arg == "-h") {
         PrintHelp();
         return kExitLoaded;
+      } else if (arg == "--version") {
+        return PrintVersion(kTool);
       } else if (arg == "--") {
         optionsEnded = true;
       } else {
@@ -104,7 +109,7 @@ int main(int argc, char** argv) {
     std::string out;
     TJsonWriter w(out);
     w.BeginObject();
-    w.Key("file").String(file);
+    w.Key("file").FileName(file);
     w.Key("format").String(FormatName(format));
     WriteSceneJson(w, scene, full);
     w.Key("error");
@@ -112,7 +117,7 @@ int main(int argc, char** argv) {
     w.EndObject();
     std::fwrite(out.data(), 1, out.size(), stdout);
   } else {
-    const std::string text = "file: " + platform::Windows1252ToUtf8(file) +
+    const std::string text = "file: " + FileNameText(file) +
                              "\nformat: " + FormatName(format) + "\n" + SceneText(scene, full);
     std::fwrite(text.data(), 1, text.size(), stdout);
   }

@@ -21,6 +21,7 @@
 #include "glwindow/glwindow.h"
 #include "glwindow/lights.h"
 #include "glwindow/view.h"
+#include "modellib/fit.h"
 #include "modellib/scene.h"
 #include "modellib/skeleton/pose.h"
 #include "modellib/skeleton/skeleton.h"
@@ -33,7 +34,8 @@ namespace {
 
 constexpr TToolName kTool{
     "modelshot",
-    "modelshot MODEL OUT.png [--size WxH] [--rotate X,Y] [--depth D] [--colours] [--frame N]"};
+    "modelshot MODEL OUT.png [--size WxH] [--rotate X,Y] [--depth D] [--colours] [--frame N]"
+    " [--fit]"};
 
 constexpr int kExitWritten = 0;
 
@@ -49,13 +51,14 @@ struct Options {
   int Width = kViewerWidth, Height = kViewerHeight;
   float XRot = 0, YRot = 0, Depth = 0;
   bool Colours = false;
+  bool Fit = false;
   std::optional<double> Frame;
 };
 
 void PrintHelp() {
   std::printf(
       "usage: modelshot MODEL OUT.png [--size WxH] [--rotate X,Y] [--depth D] [--colours]\n"
-      "                 [--frame N]\n"
+      "                 [--frame N] [--fit]\n"
       "\n"
       "Draws MODEL as the viewer shows it and writes the picture to OUT.png (RGB,\n"
       "8 bits a channel). The reader is picked by the last four characters of the\n"
@@ -79,7 +82,10 @@ void PrintHelp() {
       "                 file numbers them: a BVH file's first frame is 1; between\n"
       "                 keys interpolated, before the first and after the last the\n"
       "                 end key holds) and draw the meshes skinned to it\n"
+      "  --fit          scale and centre the model so that it fills the view,\n"
+      "                 whatever its size; it turns about its own centre\n"
       "  --help         this text\n"
+      "  --version      the program's name and version\n"
       "\n"
       "A file with a skeleton and no meshes (BVH) is drawn as its bones: a line from\n"
       "each joint to its parent, in the bind pose or at --frame N, scaled and centred\n"
@@ -141,8 +147,13 @@ std::optional<int> ParseArguments(int argc, char** argv, Options* o) {
       PrintHelp();
       return kExitWritten;
     }
+    if (arg == "--version") return PrintVersion(kTool);
     if (arg == "--colours" || arg == "--colors") {
       o->Colours = true;
+      continue;
+    }
+    if (arg == "--fit") {
+      o->Fit = true;
       continue;
     }
     // Options with a value: "--name value" or "--name=value".
@@ -274,9 +285,20 @@ void Draw(TGL3DSModel& model, const Options& o) {
   XRot = o.XRot;
   YRot = o.YRot;
   Depth = o.Depth;
-  glPushMatrix();
-  SetGLMouseMove(GL_M0, 2);
   const TGLSkeleton* bones = model.Scene->FNumMeshes <= 0 ? DrawnSkeleton(*model.Scene) : nullptr;
+  TSceneBounds bounds;
+  const bool fit = o.Fit && !bones && SceneBounds(*model.Scene, &bounds);
+  glPushMatrix();
+  // Fitted, the model turns about its own centre, put at the view's centre.
+  if (fit) glTranslatef(0.0f, 8.0f, 0.0f);
+  SetGLMouseMove(GL_M0, 2);
+  if (fit) {
+    TFitView view;
+    view.Aspect = double(o.Width) / o.Height;
+    view.XRot = o.XRot;
+    view.YRot = o.YRot;
+    ApplyFit(FitBoxToView(bounds, view));
+  }
   if (bones) {
     DrawBones(*bones, o.Frame);
   } else {

@@ -1,21 +1,33 @@
 // The viewer: asks whether to go full screen, opens the framework's window and
-// draws cristallo1.3ds every frame, lit by one point light, until Escape or
-// close. Left drags turn the model, right drags move it nearer or farther.
+// draws a model (cristallo1.3ds unless one is named) every frame, lit by one
+// point light, until Escape or close. Left drags turn the model, right drags
+// move it nearer or farther.
 #include <GL/gl.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <optional>
+#include <string>
 
 #include "glwindow/glwindow.h"
 #include "glwindow/lights.h"
 #include "glwindow/view.h"
 #include "modellib/errors.h"
+#include "modellib/fit.h"
+#include "modellib/io/text.h"
 #include "modellib/scene.h"
+#include "modellib/version.h"
 #include "platform/win32.h"
 
 namespace {
 
 TGL3DSModel Model;
+std::string ModelFile = "cristallo1.3ds";
+// --fit: the model scaled and centred to fill the view, whatever its units.
+bool Fit = false;
+std::optional<TViewFit> ModelFit;
 
 constexpr double kFarPlane = 100.0;
 
@@ -23,7 +35,14 @@ void OpenGL_Texture() {}
 
 void OpenGL_CreateList() {
   OpenGL_Texture();
-  Model.LoadModel3DS(0.25f, "cristallo1.3ds");
+  Model.LoadModel3DS(0.25f, ModelFile);
+  TSceneBounds bounds;
+  // Framed for the first view; turning it later keeps its size.
+  if (Fit && Model.Scene && SceneBounds(*Model.Scene, &bounds)) {
+    TFitView view;
+    if (Height > 0) view.Aspect = double(Width) / Height;
+    ModelFit = FitBoxToView(bounds, view);
+  }
 }
 
 void OpenGL_Draw2D() {
@@ -46,7 +65,10 @@ void OpenGL_Draw() {
   PutGLPointLight(GL_LIGHT0, 0.0f, 0.0f, 10.0f, 0.0f, 0.1f);
   SetGLNewMat(0.2f, 0.2f, 0.2f, 0.2f, 0.2f, 0.2f, 0.15f, 0.15f, 0.15f, 0.1f, 0.1f, 0.1f, 50.0f);
   glPushMatrix();
+  // Fitted, the model turns about its own centre, put at the view's centre.
+  if (ModelFit) glTranslatef(0.0f, 8.0f, 0.0f);
   SetGLMouseMove(GL_M0, 2);
+  if (ModelFit) ApplyFit(*ModelFit);
   Model.PutModel3DS();
   glPopMatrix();
 }
@@ -69,9 +91,75 @@ int Run() {
   return 0;
 }
 
+constexpr const char* kUsage = "usage: viewer [--fit] [MODEL]\n";
+
+// The command line; returns an exit code when the run ends here.
+std::optional<int> ParseArguments(int argc, char** argv) {
+  bool optionsEnded = false, named = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+      if (arg == "--help" || arg == "-h") {
+        std::printf(
+            "%s\n"
+            "Shows MODEL (a .3ds, .txt MilkShape 3D ASCII or .bin file; by default\n"
+            "cristallo1.3ds in the working directory, which may be missing) in an\n"
+            "800 x 600 window or full screen. Left drag turns the model, right drag\n"
+            "moves it nearer or farther, Escape ends.\n"
+            "\n"
+            "  --fit      scale and centre the model to fill the view, whatever its size\n"
+            "  --help     this text\n"
+            "  --version  the program's name and version\n"
+            "\n"
+            "Exit status: 0 after a normal end; 2 for a usage error or a MODEL that is\n"
+            "missing or has an ending no mesh reader takes.\n",
+            kUsage);
+        return 0;
+      }
+      if (arg == "--version") {
+        std::printf("viewer %s\n", CRISTALLO_VERSION);
+        return 0;
+      }
+      if (arg == "--fit") {
+        Fit = true;
+      } else if (arg == "--") {
+        optionsEnded = true;
+      } else {
+        std::fprintf(stderr, "viewer: unknown option %s\n%s", arg.c_str(), kUsage);
+        return 2;
+      }
+      continue;
+    }
+    if (named) {
+      std::fprintf(stderr, "viewer: one model at a time\n%s", kUsage);
+      return 2;
+    }
+    named = true;
+    ModelFile = arg;
+  }
+  if (!named) return std::nullopt;
+  // A model the user named is checked before anything opens: unlike the
+  // default one, its absence is a mistake worth reporting.
+  std::error_code ec;
+  const auto status = std::filesystem::status(ModelFile, ec);
+  const std::string ending = FileEnding(ModelFile);
+  const char* problem = !std::filesystem::exists(status)           ? "no such file"
+                        : std::filesystem::is_directory(status)    ? "is a directory"
+                        : ending == ".bvh"                         ? "a skeleton file has no meshes to show (modelshot draws its bones)"
+                        : ending != ".3ds" && ending != ".txt" && ending != ".bin"
+                            ? "no mesh reader for this ending (read are .3ds, .txt, .bin)"
+                            : nullptr;
+  if (problem) {
+    std::fprintf(stderr, "viewer: %s: %s\n", ModelFile.c_str(), problem);
+    return 2;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (const std::optional<int> end = ParseArguments(argc, argv)) return *end;
   try {
     return Run();
   } catch (const std::exception& e) {

@@ -3,12 +3,13 @@
 // a short left drag, saves a screenshot of the window as PNG, presses Escape
 // and reports the exit code. The exit status is the viewer's.
 //
-//   viewer_driver VIEWER FOLDER OUT.png [--draw-ms N]
+//   viewer_driver VIEWER FOLDER OUT.png [--draw-ms N] [-- VIEWER-ARGS...]
 //   viewer_driver --probe      exits 0 when the display can be opened
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/viewer_session.h"
 
@@ -16,7 +17,7 @@ namespace {
 
 int Usage() {
   std::fprintf(stderr,
-               "usage: viewer_driver VIEWER FOLDER OUT.png [--draw-ms N]\n"
+               "usage: viewer_driver VIEWER FOLDER OUT.png [--draw-ms N] [-- VIEWER-ARGS...]\n"
                "       viewer_driver --probe\n"
                "Runs VIEWER in FOLDER on $DISPLAY, answers No, drags, saves OUT.png,\n"
                "presses Escape; exits with the viewer's exit code.\n");
@@ -30,8 +31,13 @@ int main(int argc, char** argv) {
   if (argc < 4) return Usage();
   const std::string viewer = argv[1], folder = argv[2], out = argv[3];
   int drawMs = 3000;
+  std::vector<std::string> viewerArgs;
   for (int i = 4; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--") {
+      viewerArgs.assign(argv + i + 1, argv + argc);
+      break;
+    }
     if (arg == "--draw-ms" && i + 1 < argc)
       drawMs = std::atoi(argv[++i]);
     else
@@ -43,7 +49,7 @@ int main(int argc, char** argv) {
   }
 
   viewersession::ViewerSession run;
-  if (!run.Start(viewer, folder)) {
+  if (!run.Start(viewer, folder, viewerArgs)) {
     std::fprintf(stderr, "viewer_driver: cannot start %s\n", viewer.c_str());
     return 1;
   }

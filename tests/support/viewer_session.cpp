@@ -71,12 +71,16 @@ ViewerSession::~ViewerSession() {
   }
 }
 
-bool ViewerSession::Start(const std::string& viewer, const std::string& folder) {
+bool ViewerSession::Start(const std::string& viewer, const std::string& folder,
+                          const std::vector<std::string>& args) {
   // Resolved before the child changes folder.
   const std::string program = std::filesystem::absolute(viewer).string();
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
   FPid = x11harness::StartChild([&] {
     if (chdir(folder.c_str()) != 0) _exit(126);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    execv(program.c_str(), argv.data());
     _exit(127);
   });
   return FPid > 0;

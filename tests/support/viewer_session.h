@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tests/support/x11/x11harness.h"
 
@@ -35,8 +36,10 @@ class ViewerSession {
   // Kills the viewer if it is still running.
   ~ViewerSession();
 
-  // Starts the program `viewer` with `folder` as its working directory.
-  bool Start(const std::string& viewer, const std::string& folder);
+  // Starts the program `viewer` with `folder` as its working directory and
+  // `args` as its command-line arguments.
+  bool Start(const std::string& viewer, const std::string& folder,
+             const std::vector<std::string>& args = {});
   int Pid() const { return FPid; }
 
   // Waits for the question box and answers it: No with Escape (the box's

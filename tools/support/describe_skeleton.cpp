@@ -24,7 +24,7 @@ void WriteKeysJson(TJsonWriter& json, const std::vector<TKeyFrame>& keys) {
 
 void WriteSkeletonJson(TJsonWriter& json, const TGLSkeleton& s, bool full) {
   json.BeginObject();
-  json.Key("name").String(s.FName);
+  json.Key("name").FileName(s.FName);  // the name of the file it was read from
   json.Key("frames").Integer(s.FNumFrames);
   json.Key("current_frame").Integer(s.FCurrentFrame);
   json.Key("num_bones").Integer(s.FNumBones);
@@ -60,7 +60,7 @@ void WriteSkeletonJson(TJsonWriter& json, const TGLSkeleton& s, bool full) {
 }
 
 std::string SkeletonText(const TGLSkeleton& s, bool full) {
-  std::string out = "skeleton " + QuotedName(s.FName) + ": " + std::to_string(s.FNumBones) +
+  std::string out = "skeleton " + QuotedFileName(s.FName) + ": " + std::to_string(s.FNumBones) +
                     " bones, " + std::to_string(s.FNumFrames) + " frames, current frame " +
                     std::to_string(s.FCurrentFrame) + "\n";
   for (size_t i = 0; i < s.FBone.size(); ++i) {

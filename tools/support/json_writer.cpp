@@ -5,9 +5,13 @@
 #include <stdexcept>
 
 #include "platform/codepage.h"
+#include "tools/support/describe_text.h"
 
 std::string JsonString(std::string_view windows1252) {
-  const std::string utf8 = platform::Windows1252ToUtf8(windows1252);
+  return JsonUtf8String(platform::Windows1252ToUtf8(windows1252));
+}
+
+std::string JsonUtf8String(std::string_view utf8) {
   std::string out;
   out.reserve(utf8.size() + 2);
   out.push_back('"');
@@ -137,6 +141,11 @@ TJsonWriter& TJsonWriter::EndArray() {
 TJsonWriter& TJsonWriter::String(std::string_view windows1252) {
   BeforeValue();
   FOut += JsonString(windows1252);
+  return *this;
+}
+TJsonWriter& TJsonWriter::FileName(std::string_view name) {
+  BeforeValue();
+  FOut += JsonUtf8String(FileNameText(name));
   return *this;
 }
 TJsonWriter& TJsonWriter::Number(float value) {

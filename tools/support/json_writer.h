@@ -29,6 +29,8 @@ class TJsonWriter {
   TJsonWriter& Key(std::string_view name);
 
   TJsonWriter& String(std::string_view windows1252);
+  // A file name as the system gives it (see FileNameText), not converted.
+  TJsonWriter& FileName(std::string_view name);
   TJsonWriter& Number(float value);
   TJsonWriter& Integer(int64_t value);
   TJsonWriter& Bool(bool value);
@@ -61,6 +63,8 @@ class TJsonWriter {
 // The JSON text of a string: quoted, Windows-1252 converted to UTF-8, control
 // characters escaped.
 std::string JsonString(std::string_view windows1252);
+// The same for text that is UTF-8 already.
+std::string JsonUtf8String(std::string_view utf8);
 // The shortest decimal form of a float that reads back to the same value
 // ("1", "0.1", "-2.5e-07"); "null" when it is not finite.
 std::string JsonNumber(float value);

@@ -4,7 +4,9 @@
 #include <new>
 
 #include "modellib/errors.h"
+#include "modellib/version.h"
 #include "platform/codepage.h"
+#include "tools/support/describe_text.h"
 #include "tools/support/json_writer.h"
 
 TErrorReport ReportOf(const std::exception& error) {
@@ -16,7 +18,7 @@ TErrorReport ReportOf(const std::exception& error) {
 }
 
 std::string ErrorLine(std::string_view program, std::string_view file, const TErrorReport& report) {
-  std::string line = std::string(program) + ": " + platform::Windows1252ToUtf8(file) + ": " +
+  std::string line = std::string(program) + ": " + FileNameText(file) + ": " +
                      report.Type + ": " + platform::Windows1252ToUtf8(report.Message);
   if (report.Offset) {
     line += " (at byte " + std::to_string(*report.Offset) + ")";
@@ -37,6 +39,11 @@ void WriteErrorJson(TJsonWriter& json, const TErrorReport& report) {
   json.EndObject();
 }
 
+int PrintVersion(const TToolName& tool) {
+  std::printf("%s %s\n", tool.Program, CRISTALLO_VERSION);
+  return 0;
+}
+
 int UsageError(const TToolName& tool, const std::string& message) {
   std::fprintf(stderr, "%s: %s\nusage: %s (see --help)\n", tool.Program, message.c_str(),
                tool.Usage);
@@ -45,7 +52,7 @@ int UsageError(const TToolName& tool, const std::string& message) {
 
 int FileError(const TToolName& tool, const std::string& file, const std::string& message,
               int exitCode) {
-  std::fprintf(stderr, "%s: %s: %s\n", tool.Program, platform::Windows1252ToUtf8(file).c_str(),
+  std::fprintf(stderr, "%s: %s: %s\n", tool.Program, FileNameText(file).c_str(),
                message.c_str());
   return exitCode;
 }

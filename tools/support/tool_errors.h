@@ -23,10 +23,14 @@ struct TToolName {
   const char* Usage;    // "modelconv IN OUT.bin"
 };
 
+// "PROGRAM VERSION" on standard output, for --version; returns 0.
+int PrintVersion(const TToolName& tool);
+
 // "PROGRAM: MESSAGE" and "usage: USAGE (see --help)" on standard error;
 // returns kExitUsage.
 int UsageError(const TToolName& tool, const std::string& message);
-// "PROGRAM: FILE: MESSAGE" on standard error, the file name as UTF-8; returns
+// "PROGRAM: FILE: MESSAGE" on standard error, the file name as the system
+// gives it (FileNameText); returns
 // `exitCode`.
 int FileError(const TToolName& tool, const std::string& file, const std::string& message,
               int exitCode = kExitUsage);
