@@ -33,7 +33,9 @@ void DestroyNativeWindow(internal::Window& window);
 // Maps or unmaps the window; when mapping a top-level window waits (bounded)
 // until the server shows it and, with `activate`, gives it the input focus.
 void ShowNativeWindow(internal::Window& window, bool show, bool activate);
+// Minimising and restoring report back through NativeMinimizedChanged.
 void MinimizeNativeWindow(internal::Window& window);
+void RestoreNativeWindow(internal::Window& window);
 void SetNativeTitle(internal::Window& window);
 // Shapes the window (what shows and what takes input) to window.shape, or
 // makes it rectangular when there is none.

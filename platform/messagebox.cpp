@@ -7,6 +7,7 @@
 
 #include "platform/backend.h"
 #include "platform/codepage.h"
+#include "platform/x11/fallback_dialog.h"
 
 int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
   const std::string message = platform::Windows1252ToUtf8(text ? text : "");
@@ -58,6 +59,9 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT type) {
   const int status = SDL_ShowMessageBox(&data, &answer);
   // SDL's dialog installs its own X error handler on the shared Xlib state.
   platform::backend::RestoreErrorHandler();
-  if (status != 0) return 0;
-  return answer < 0 ? escapeAnswer : answer;
+  if (status == 0) return answer < 0 ? escapeAnswer : answer;
+  platform::backend::x11::DialogRequest fallback{caption ? caption : "Error", text ? text : "", {}, 0,
+                                                 escapeAnswer};
+  for (const SDL_MessageBoxButtonData& b : buttons) fallback.buttons.push_back({b.buttonid, b.text});
+  return platform::backend::x11::FallbackMessageBox(SDL_GetError(), fallback);
 }

@@ -6,6 +6,7 @@
 #include "platform/internal/events.h"
 #include "platform/x11/internal.h"
 #include "platform/x11/keymap.h"
+#include "platform/x11/window_state.h"
 
 namespace platform::backend {
 namespace x11 {
@@ -162,12 +163,13 @@ void Translate(XEvent& event) {
           e.detail == NotifyInferior)
         break;
       if (const HWND hwnd = HandleOf(e.window)) {
-        const bool in = event.type == FocusIn;
-        Post(hwnd, WM_ACTIVATE, in ? WA_ACTIVE : WA_INACTIVE, 0, 0, 0);
-        Post(hwnd, in ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0, 0, 0);
+        internal::NativeFocusChanged(hwnd, event.type == FocusIn);
       }
       break;
     }
+    case PropertyNotify:
+      WindowStateChanged(event.xproperty);
+      break;
     case ClientMessage:
       Answer(s, event.xclient);
       break;
