@@ -1,5 +1,6 @@
 #include "tests/support/viewer_session.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,10 +72,15 @@ ViewerSession::~ViewerSession() {
   }
 }
 
-bool ViewerSession::Start(const std::string& viewer, const std::string& folder) {
+bool ViewerSession::Start(const std::string& viewer, const std::string& folder,
+                          const std::string& errorPath) {
   // Resolved before the child changes folder.
   const std::string program = std::filesystem::absolute(viewer).string();
   FPid = x11harness::StartChild([&] {
+    if (!errorPath.empty()) {
+      const int fd = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (fd < 0 || dup2(fd, 2) < 0) _exit(126);
+    }
     if (chdir(folder.c_str()) != 0) _exit(126);
     execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
     _exit(127);

@@ -35,8 +35,10 @@ class ViewerSession {
   // Kills the viewer if it is still running.
   ~ViewerSession();
 
-  // Starts the program `viewer` with `folder` as its working directory.
-  bool Start(const std::string& viewer, const std::string& folder);
+  // Starts the program `viewer` with `folder` as its working directory,
+  // its standard error going to `errorPath` when one is given.
+  bool Start(const std::string& viewer, const std::string& folder,
+             const std::string& errorPath = "");
   int Pid() const { return FPid; }
 
   // Waits for the question box and answers it: No with Escape (the box's
