@@ -92,7 +92,9 @@ std::uint32_t Mix(std::uint32_t a, std::uint32_t b, double t) {
 }
 
 // How a face is lit: body colour, and light from the top-left (raised) or
-// from below (pressed, pushed one pixel down and right).
+// from below (pressed, its light pushed one pixel down and right). Every face
+// keeps the normal face's outline: the window's shape is cut from that one,
+// so a shifted outline would let the cut-away colour show along an edge.
 struct Look {
   std::uint32_t body;
   bool pressed;
@@ -101,11 +103,12 @@ struct Look {
 // A disc with a dark rim and a soft highlight.
 std::uint32_t Disc(int x, int y, const Look& look) {
   constexpr double kSize = 96, r = kSize / 2 - 1;
-  const double shift = look.pressed ? 1 : 0;
-  const double dx = x + 0.5 - kSize / 2 - shift, dy = y + 0.5 - kSize / 2 - shift;
-  const double d = std::sqrt(dx * dx + dy * dy);
+  const double ox = x + 0.5 - kSize / 2, oy = y + 0.5 - kSize / 2;
+  const double d = std::sqrt(ox * ox + oy * oy);
   if (d > r) return kCutAway;
   if (d > r - 3) return Mix(look.body, 0x000000, 0.6);
+  const double shift = look.pressed ? 1 : 0;
+  const double dx = ox - shift, dy = oy - shift;
   const double light = look.pressed ? (dy / r) : -(dx + dy) / (2 * r);
   return light > 0 ? Mix(look.body, 0xFFFFFF, light * 0.55)
                    : Mix(look.body, 0x000000, -light * 0.45);
@@ -131,10 +134,11 @@ bool InStar(double px, double py, double cx, double cy, double outer, double inn
 
 std::uint32_t Star(int x, int y, const Look& look) {
   constexpr double kSize = 110, outer = 54, inner = 23;
+  const double c = kSize / 2, cy = c + 4;
+  if (!InStar(x + 0.5, y + 0.5, c, cy, outer, inner)) return kCutAway;
+  if (!InStar(x + 0.5, y + 0.5, c, cy, outer - 4, inner - 2)) return Mix(look.body, 0x000000, 0.6);
   const double shift = look.pressed ? 1 : 0;
-  const double px = x + 0.5 - shift, py = y + 0.5 - shift, c = kSize / 2, cy = c + 4;
-  if (!InStar(px, py, c, cy, outer, inner)) return kCutAway;
-  if (!InStar(px, py, c, cy, outer - 4, inner - 2)) return Mix(look.body, 0x000000, 0.6);
+  const double px = x + 0.5 - shift, py = y + 0.5 - shift;
   const double light = look.pressed ? (py - cy) / outer : -((px - c) + (py - cy)) / (2 * outer);
   return light > 0 ? Mix(look.body, 0xFFFFFF, light * 0.6) : Mix(look.body, 0x000000, -light * 0.4);
 }

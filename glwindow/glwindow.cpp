@@ -227,6 +227,8 @@ void DeleteOGLWindow() {
 }
 
 void ThrowError(const char* pcErrorMessage) {
-  MessageBoxA(0, pcErrorMessage, "Error", MB_OK);
-  std::exit(0);
+  // A failure that no box could report (its text went to standard error)
+  // must not end as a success.
+  const int shown = MessageBoxA(0, pcErrorMessage, "Error", MB_OK);
+  std::exit(shown == 0 ? 1 : 0);
 }

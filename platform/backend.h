@@ -37,7 +37,9 @@ void DestroyNativeWindow(internal::Window& window);
 // Maps or unmaps the window; when mapping a top-level window waits (bounded)
 // until the server shows it and, with `activate`, gives it the input focus.
 void ShowNativeWindow(internal::Window& window, bool show, bool activate);
+// Minimising and restoring report back through InputMinimizedChanged.
 void MinimizeNativeWindow(internal::Window& window);
+void RestoreNativeWindow(internal::Window& window);
 void SetNativeTitle(internal::Window& window);
 // Shapes the window (what shows and what takes input) to window.shape, or
 // makes it rectangular when there is none.
@@ -107,7 +109,8 @@ struct MessageBoxRequest {
 };
 // Shows a modal box and waits for the user. True with `answer` set to the
 // chosen button's answer, or -1 when the box was closed without one; false
-// when no box could be shown.
+// when no box could be shown (the backend has then written its text to
+// standard error, so that the user still learns it).
 bool ShowMessageBox(const MessageBoxRequest& box, int& answer);
 
 // ---- Offscreen GL ----

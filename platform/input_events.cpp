@@ -112,10 +112,4 @@ void InputCloseRequest(HWND hwnd) {
   if (hwnd) Post(hwnd, WM_CLOSE, 0, 0, POINT{0, 0});
 }
 
-void InputFocusChanged(HWND hwnd, bool focused) {
-  if (!hwnd) return;
-  Post(hwnd, WM_ACTIVATE, focused ? WA_ACTIVE : WA_INACTIVE, 0, POINT{0, 0});
-  Post(hwnd, focused ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0, POINT{0, 0});
-}
-
 }  // namespace platform::internal

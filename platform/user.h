@@ -237,8 +237,14 @@ inline constexpr int SW_SHOWDEFAULT = 10;
 int GetStartupShowCommand();
 // Returns whether the window was visible before. A top-level window that is
 // shown is mapped and, for the activating commands, given the input focus by
-// the time this returns (bounded wait for the server).
+// the time this returns (bounded wait for the server) and sent WM_ACTIVATE
+// and WM_SETFOCUS. SW_RESTORE and SW_SHOWNORMAL restore a minimised window.
 BOOL ShowWindow(HWND hwnd, int cmdShow);
+// True while the window is minimised; minimising and restoring send WM_SIZE
+// with SIZE_MINIMIZED and SIZE_RESTORED.
+BOOL IsIconic(HWND hwnd);
+inline constexpr WPARAM SIZE_RESTORED = 0;
+inline constexpr WPARAM SIZE_MINIMIZED = 1;
 // Sends WM_PAINT at once when the window has an invalid area. FALSE for an
 // invalid handle (including 0).
 BOOL UpdateWindow(HWND hwnd);

@@ -5,6 +5,7 @@
 
 #include "platform/backend.h"
 #include "platform/internal/classes.h"
+#include "platform/internal/events.h"
 
 namespace platform::internal {
 
@@ -251,6 +252,9 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
   if (!wasVisible) {
     backend::ShowNativeWindow(*w, true, activate && !minimize);
     if ((w = FindWindow(hwnd))) Invalidate(*w, nullptr, true);
+    if (w && activate && !minimize && !(w->style & WS_CHILD)) ActivateShownWindow(hwnd);
+  } else if (w->minimized && (cmdShow == SW_RESTORE || cmdShow == SW_SHOWNORMAL)) {
+    backend::RestoreNativeWindow(*w);
   }
   if (minimize && (w = FindWindow(hwnd))) backend::MinimizeNativeWindow(*w);
   return wasVisible;

@@ -74,7 +74,10 @@ void OpenGL_Draw() {
 }
 
 int Run() {
-  FullScreen = MessageBoxA(0, "Settare lo schermo intero?  ", "Video!", MB_YESNO | MB_ICONQUESTION) != IDNO;
+  // 0 means the question could not be asked: never go full screen unasked.
+  const int answer =
+      MessageBoxA(0, "Settare lo schermo intero?  ", "Video!", MB_YESNO | MB_ICONQUESTION);
+  FullScreen = answer != IDNO && answer != 0;
   OGLWindowSetting(ARROW, "", GENERIC, "");
   CreateOGLWindow("Caricamento di un modello 3DS", 800, 600, 32, FullScreen);
   OpenGL_Init(kFarPlane, 0.0, 0.0, 0.0, 0.0);

@@ -46,12 +46,23 @@ void InputMouseMove(HWND hwnd, const InputModifiers& modifiers, POINT client, PO
 void InputMouseWheel(HWND hwnd, bool forward, const InputModifiers& modifiers, POINT screen);
 // The window manager asks the window to close (its close box).
 void InputCloseRequest(HWND hwnd);
-// The top-level window gained or lost the input focus.
+// The display gave a top-level window the input focus or took it away.
+// WM_ACTIVATE and WM_SETFOCUS/WM_KILLFOCUS follow only when the window's
+// activation changes (window_state.cpp), however many focus events the
+// display sends on the way (a window manager framing it, a native window
+// replaced for a pixel format).
 void InputFocusChanged(HWND hwnd, bool focused);
+// The window manager minimised or restored a top-level window (or the
+// backend did, with no window manager to do it): WM_SIZE with SIZE_MINIMIZED
+// or SIZE_RESTORED when the state changes.
+void InputMinimizedChanged(HWND hwnd, bool minimized);
 
 // Marks part of a window's client area as needing WM_PAINT.
 void InvalidateFromDisplay(HWND hwnd, const RECT& rect);
 // The window manager or the server changed the window's size or position.
 void NativeGeometryChanged(HWND hwnd, int width, int height);
+// ShowWindow activated a top-level window: WM_ACTIVATE and WM_SETFOCUS go
+// to it at once, as Win32 sends them while showing it.
+void ActivateShownWindow(HWND hwnd);
 
 }  // namespace platform::internal

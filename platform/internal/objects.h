@@ -65,6 +65,8 @@ struct Window {
   bool placeByWindowManager = false;  // CW_USEDEFAULT on an overlapped window
   bool fullScreen = false;            // captionless popup covering the screen
   bool destroying = false;
+  bool active = false;     // sent WM_ACTIVATE(WA_ACTIVE) and not since deactivated
+  bool minimized = false;  // IsIconic
 
   // Invalid area waiting for WM_PAINT (bounding rectangle).
   bool hasUpdate = false;

@@ -93,7 +93,20 @@ void ShowNativeWindow(internal::Window& window, bool show, bool activate) {
   if (show && activate && TopLevel(window)) s.focus = window.handle;
 }
 
-void MinimizeNativeWindow(internal::Window&) {}
+// No window manager: minimising hides the window and is reported at once.
+void MinimizeNativeWindow(internal::Window& window) {
+  State& s = TheState();
+  if (!window.native || !TopLevel(window)) return;
+  window.native->mapped = false;
+  if (s.focus == window.handle) s.focus = 0;
+  internal::InputMinimizedChanged(window.handle, true);
+}
+
+void RestoreNativeWindow(internal::Window& window) {
+  if (!window.native || !TopLevel(window)) return;
+  window.native->mapped = true;
+  internal::InputMinimizedChanged(window.handle, false);
+}
 
 void SetNativeTitle(internal::Window& window) {
   if (window.native) window.native->title = window.text;
@@ -330,6 +343,13 @@ void QueueFocus(HWND hwnd, bool focused) {
     else if (s.focus == hwnd)
       s.focus = 0;
     internal::InputFocusChanged(hwnd, focused);
+  });
+}
+
+void QueueMinimized(HWND hwnd, bool minimized) {
+  backend::Queue([=] {
+    if (backend::NativeWindow* n = NativeOf(hwnd)) n->mapped = !minimized;
+    internal::InputMinimizedChanged(hwnd, minimized);
   });
 }
 

@@ -25,6 +25,8 @@ void QueueMouseMove(HWND hwnd, const internal::InputModifiers& modifiers, POINT 
 void QueueMouseWheel(HWND hwnd, bool forward, const internal::InputModifiers& modifiers);
 void QueueCloseRequest(HWND hwnd);
 void QueueFocus(HWND hwnd, bool focused);
+// The window manager minimised (or restored) a top-level window.
+void QueueMinimized(HWND hwnd, bool minimized);
 // Part of the client area needs repainting (as after being uncovered).
 void QueueExpose(HWND hwnd, const RECT& rect);
 // The window manager resized a top-level window's client area.

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "platform/x11/internal.h"
+#include "platform/x11/lost_connection.h"
+#include "platform/x11/monitors.h"
 
 namespace platform::backend {
 namespace x11 {
@@ -34,6 +36,7 @@ State* Open() {
     return nullptr;
   }
   XSetErrorHandler(RecordError);
+  ReportLostConnection();
   s.screen = DefaultScreen(s.display);
   s.root = RootWindow(s.display, s.screen);
   Bool supported = False;
@@ -84,6 +87,7 @@ State& Get() {
 
 void RestoreErrorHandler() {
   if (TheState().display) XSetErrorHandler(RecordError);
+  ReportLostConnection();
 }
 
 HWND HandleOf(::Window window) {
@@ -105,7 +109,8 @@ bool DisplayAvailable() {
 SIZE ScreenSize() {
   x11::State* s = x11::Open();
   if (!s) return SIZE{};
-  return SIZE{DisplayWidth(s->display, s->screen), DisplayHeight(s->display, s->screen)};
+  const x11::MonitorArea monitor = x11::ChooseMonitor(s->display, s->screen);
+  return SIZE{monitor.width, monitor.height};
 }
 
 void PollEvents() {

@@ -6,6 +6,7 @@
 #include "platform/internal/events.h"
 #include "platform/x11/internal.h"
 #include "platform/x11/keymap.h"
+#include "platform/x11/window_state.h"
 
 namespace platform::backend {
 namespace x11 {
@@ -130,6 +131,9 @@ void Translate(XEvent& event) {
       internal::InputFocusChanged(HandleOf(e.window), event.type == FocusIn);
       break;
     }
+    case PropertyNotify:
+      WindowStateChanged(event.xproperty);
+      break;
     case ClientMessage:
       Answer(s, event.xclient);
       break;

@@ -1,9 +1,11 @@
 // Message boxes on SDL's dialog: a real window of its own display
-// connection, so ours is left alone.
+// connection, so ours is left alone; the plain fallback dialog where SDL's
+// cannot be shown.
 #include <SDL.h>
 
 #include <vector>
 
+#include "platform/x11/fallback_dialog.h"
 #include "platform/x11/internal.h"
 
 namespace platform::backend {
@@ -41,7 +43,10 @@ bool ShowMessageBox(const MessageBoxRequest& box, int& answer) {
   const int status = SDL_ShowMessageBox(&data, &answer);
   // SDL's dialog installs its own X error handler on the shared Xlib state.
   x11::RestoreErrorHandler();
-  return status == 0;
+  if (status == 0) return true;
+  // SDL draws with the server's font files, which a bare server lacks.
+  answer = x11::FallbackMessageBox(SDL_GetError(), box);
+  return answer != 0;
 }
 
 }  // namespace platform::backend

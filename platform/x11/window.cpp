@@ -14,6 +14,8 @@
 
 #include "platform/codepage.h"
 #include "platform/x11/internal.h"
+#include "platform/x11/monitors.h"
+#include "platform/x11/wm_check.h"
 
 namespace platform::backend {
 namespace x11 {
@@ -36,7 +38,7 @@ long EventMask(const internal::Window& w) {
   // send all of it to the window the button went down on).
   long mask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | ExposureMask |
               StructureNotifyMask | OwnerGrabButtonMask;
-  if (TopLevel(w)) mask |= KeyPressMask | KeyReleaseMask | FocusChangeMask;
+  if (TopLevel(w)) mask |= KeyPressMask | KeyReleaseMask | FocusChangeMask | PropertyChangeMask;
   return mask;
 }
 
@@ -150,7 +152,14 @@ void SetTitleProperties(State& s, const internal::Window& w, ::Window xw) {
   attributes.background_pixmap = None;  // we paint every pixel; no flashes
   attributes.event_mask = EventMask(w);
   attributes.bit_gravity = NorthWestGravity;
-  return XCreateWindow(s.display, parent, w.x, w.y, static_cast<unsigned>(std::max(w.width, 1)),
+  int x = w.x, y = w.y;
+  if (w.fullScreen) {
+    // The screen a Win32 caller knows is one monitor, with its origin there.
+    const MonitorArea monitor = ChooseMonitor(s.display, s.screen);
+    x += monitor.x;
+    y += monitor.y;
+  }
+  return XCreateWindow(s.display, parent, x, y, static_cast<unsigned>(std::max(w.width, 1)),
                        static_cast<unsigned>(std::max(w.height, 1)), 0, depth, InputOutput, visual,
                        CWColormap | CWBorderPixel | CWBackPixmap | CWEventMask | CWBitGravity,
                        &attributes);
@@ -176,17 +185,7 @@ void WaitForMap(State& s, NativeWindow& n) {
 }
 
 bool WindowManagerRunning(State& s) {
-  Atom type;
-  int format;
-  unsigned long count, after;
-  unsigned char* data = nullptr;
-  bool running = false;
-  if (XGetWindowProperty(s.display, s.root, s.atoms.netSupportingWmCheck, 0, 1, False, XA_WINDOW,
-                         &type, &format, &count, &after, &data) == Success &&
-      data && count == 1)
-    running = true;
-  if (data) XFree(data);
-  return running;
+  return ::platform::backend::x11::WindowManagerRunning(s.display, s.root);
 }
 
 void Activate(State& s, NativeWindow& n) {
@@ -423,14 +422,6 @@ void ShowNativeWindow(internal::Window& w, bool show, bool activate) {
     n->mapped = true;
   }
   XFlush(s.display);
-}
-
-void MinimizeNativeWindow(internal::Window& w) {
-  State& s = x11::Get();
-  if (w.native && s.display && x11::TopLevel(w)) {
-    XIconifyWindow(s.display, w.native->window, s.screen);
-    XFlush(s.display);
-  }
 }
 
 void SetNativeTitle(internal::Window& w) {

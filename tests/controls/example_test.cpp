@@ -73,7 +73,18 @@ TEST(ButtonsExample, ShowsTwoShapedButtonsAndPrintsTheirClicks) {
     EXPECT_TRUE(x11harness::SavePng(image, std::string(shots) + "/buttons.png"));
   }
 
+  // Held down, the disc shows its pressed face, inside the same outline: no
+  // cut-away magenta anywhere along its edge.
+  const std::uint32_t hovered = pixel(discX, discY);
   x11harness::ButtonDown(1);
+  ASSERT_TRUE(waitFor([&] { return pixel(discX, discY) != hovered; }));
+  x11harness::Image pressed;
+  ASSERT_TRUE(x11harness::ReadWindowPixels(window, &pressed));
+  int magenta = 0;
+  for (int y = 80; y < 80 + 96; ++y)
+    for (int x = 60; x < 60 + 96; ++x)
+      magenta += pressed.rgb[static_cast<std::size_t>(y * pressed.width + x)] == 0xFF00FFu;
+  EXPECT_EQ(magenta, 0) << "the pressed face shows the cut-away colour";
   x11harness::ButtonUp(1);
   ASSERT_TRUE(waitFor([&] { return ReadFile(output).find("WM_COMMAND") != std::string::npos; }));
   // A click on the disc's corner reaches the window, not the button.

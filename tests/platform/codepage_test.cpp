@@ -20,7 +20,25 @@ TEST(Codepage, Windows1252BecomesUtf8AndLatin1) {
   for (const Case& c : cases) {
     EXPECT_EQ(platform::Windows1252ToUtf8(c.in), c.utf8);
     EXPECT_EQ(platform::Windows1252ToLatin1(c.in), c.latin1);
+    // Message boxes reach a Latin-1 font through UTF-8: the same characters.
+    EXPECT_EQ(platform::Utf8ToLatin1(c.utf8), c.latin1);
   }
+}
+
+TEST(Codepage, Utf8ThatLatin1CannotShowBecomesOneQuestionMarkEach) {
+  struct Case {
+    std::string in, latin1;
+  };
+  const Case cases[] = {
+      {"\xE4\xB8\xAD", "?"},        // outside Latin-1
+      {"\xF0\x9F\x98\x80!", "?!"},  // outside the BMP
+      {"\xC5\x93", "?"},            // in 1252, not in Latin-1
+      {"\xC3", "?"},                // cut short at the end
+      {"\xC3" "a", "?a"},           // cut short by a plain byte
+      {"\xA8\xFF", "??"},           // stray continuation, invalid byte
+      {"\xC0\xA8", "??"},           // overlong
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::Utf8ToLatin1(c.in), c.latin1) << c.in;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The Win32 encoding of input, made in shared code from what a backend
 // reports: key messages and their lParam bits, mouse messages and their
-// flags and packed positions, close and focus requests, and message boxes.
+// flags and packed positions, close and focus requests, minimising and
+// restoring, and message boxes.
 // Events come from the null backend, as a display would deliver them.
 #include <gtest/gtest.h>
 
@@ -172,16 +173,58 @@ TEST_F(Input, MouseMessagesCarryStateAfterTheEventAndPackedPositions) {
   EXPECT_EQ(GET_Y_LPARAM(mouse[4].lParam), 52);
 }
 
-TEST_F(Input, TheCloseBoxDestroysTheWindowAndFocusActivates) {
+TEST_F(Input, TheCloseBoxDestroysTheWindowAndFocusActivatesOnlyOnChange) {
+  // Shown visible, the window was activated then; the display's own focus
+  // events, however many, say nothing new.
+  platform::null::QueueFocus(window, true);
   platform::null::QueueFocus(window, true);
   Pump();
   EXPECT_EQ(GetFocus(), window);
-  EXPECT_EQ(Messages(), (std::vector<UINT>{WM_ACTIVATE, WM_SETFOCUS}));
+  EXPECT_EQ(Messages(), std::vector<UINT>{});
+  platform::null::QueueFocus(window, false);
+  platform::null::QueueFocus(window, true);
+  platform::null::QueueFocus(window, true);
+  Pump();
+  EXPECT_EQ(Messages(), (std::vector<UINT>{WM_ACTIVATE, WM_KILLFOCUS, WM_ACTIVATE, WM_SETFOCUS}));
+  const auto activations = Only({WM_ACTIVATE});
+  EXPECT_EQ(activations[0].wParam, WA_INACTIVE);
+  EXPECT_EQ(activations[1].wParam, WA_ACTIVE);
 
   platform::null::QueueCloseRequest(window);
   Pump();
   EXPECT_FALSE(IsWindow(window));
   EXPECT_FALSE(Only({WM_DESTROY}).empty());
+}
+
+TEST_F(Input, MinimisingAndRestoringSendTheirSizesAndIsIconicFollows) {
+  // Through ShowWindow, and by the window manager (the user).
+  ShowWindow(window, SW_MINIMIZE);
+  Pump();
+  EXPECT_TRUE(IsIconic(window));
+  EXPECT_FALSE(platform::null::IsMapped(window));
+  ShowWindow(window, SW_RESTORE);
+  Pump();
+  EXPECT_FALSE(IsIconic(window));
+  platform::null::QueueMinimized(window, true);
+  platform::null::QueueMinimized(window, true);
+  Pump();
+  EXPECT_TRUE(IsIconic(window));
+  platform::null::QueueMinimized(window, false);
+  Pump();
+  EXPECT_FALSE(IsIconic(window));
+
+  RECT client{};
+  GetClientRect(window, &client);
+  const auto sizes = Only({WM_SIZE});
+  ASSERT_EQ(sizes.size(), 4u) << "one for each change";
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    SCOPED_TRACE(i);
+    const bool minimized = i % 2 == 0;
+    EXPECT_EQ(sizes[i].wParam, minimized ? SIZE_MINIMIZED : SIZE_RESTORED);
+    // A minimised window has no client area; a restored one its own again.
+    EXPECT_EQ(LOWORD(sizes[i].lParam), minimized ? 0 : client.right);
+    EXPECT_EQ(HIWORD(sizes[i].lParam), minimized ? 0 : client.bottom);
+  }
 }
 
 TEST_F(Input, MessageBoxTypesChooseButtonsAndTheAnswerWithoutOne) {

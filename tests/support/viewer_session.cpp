@@ -1,5 +1,6 @@
 #include "tests/support/viewer_session.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -72,13 +73,18 @@ ViewerSession::~ViewerSession() {
 }
 
 bool ViewerSession::Start(const std::string& viewer, const std::string& folder,
-                          const std::vector<std::string>& args) {
+                          const std::vector<std::string>& args,
+                          const std::string& errorPath) {
   // Resolved before the child changes folder.
   const std::string program = std::filesystem::absolute(viewer).string();
   std::vector<char*> argv{const_cast<char*>(program.c_str())};
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   FPid = x11harness::StartChild([&] {
+    if (!errorPath.empty()) {
+      const int fd = open(errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (fd < 0 || dup2(fd, 2) < 0) _exit(126);
+    }
     if (chdir(folder.c_str()) != 0) _exit(126);
     execv(program.c_str(), argv.data());
     _exit(127);

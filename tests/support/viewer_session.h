@@ -36,10 +36,11 @@ class ViewerSession {
   // Kills the viewer if it is still running.
   ~ViewerSession();
 
-  // Starts the program `viewer` with `folder` as its working directory and
-  // `args` as its command-line arguments.
+  // Starts the program `viewer` with `folder` as its working directory,
+  // `args` as its command-line arguments and its standard error going to
+  // `errorPath` when one is given.
   bool Start(const std::string& viewer, const std::string& folder,
-             const std::vector<std::string>& args = {});
+             const std::vector<std::string>& args = {}, const std::string& errorPath = "");
   int Pid() const { return FPid; }
 
   // Waits for the question box and answers it: No with Escape (the box's

@@ -148,6 +148,77 @@ TEST(Cursors, SystemCursorsAreSharedAndFilesAreLoadedOrRefused) {
   EXPECT_FALSE(DestroyCursor(fromFile));
 }
 
+// Centres of a dialog's `count` push buttons in window coordinates, found
+// the way an eye does: the lowest row of the box holding `count` long runs
+// of pixels unlike the box's background is the buttons' bottom edge.
+std::vector<std::pair<int, int>> DialogButtons(x11harness::WindowId box, std::size_t count) {
+  x11harness::Image image;
+  if (!x11harness::ReadWindowPixels(box, &image)) return {};
+  const std::uint32_t background = image.rgb[static_cast<std::size_t>(2 * image.width + 2)];
+  for (int y = image.height - 1; y > image.height / 2; --y) {
+    std::vector<std::pair<int, int>> runs;  // [begin, end)
+    int begin = -1;
+    for (int x = 0; x <= image.width; ++x) {
+      const bool differs =
+          x < image.width && image.rgb[static_cast<std::size_t>(y * image.width + x)] != background;
+      if (differs && begin < 0) begin = x;
+      if (!differs && begin >= 0) {
+        if (x - begin >= 30 && x - begin < image.width / 2) runs.emplace_back(begin, x);
+        begin = -1;
+      }
+    }
+    if (runs.size() != count) continue;
+    std::vector<std::pair<int, int>> centres;
+    for (const auto& [from, to] : runs) centres.emplace_back((from + to) / 2, y - 8);
+    return centres;
+  }
+  return {};
+}
+
+TEST(MessageBox, ClicksOnItsButtonsAndTheWindowManagersCloseAnswerIt) {
+  ASSERT_TRUE(x11harness::Available());
+  // -1: close the box through the window manager instead of clicking.
+  struct Case {
+    UINT type;
+    int button;
+    int answer;
+  };
+  const Case cases[] = {
+      {MB_YESNO | MB_ICONQUESTION, 0, IDYES},
+      {MB_YESNO | MB_ICONQUESTION, 1, IDNO},
+      {MB_YESNO | MB_ICONQUESTION, -1, IDNO},
+      {MB_OK, 0, IDOK},
+      {MB_OK, -1, IDOK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << " button " << c.button);
+    const int pid = x11harness::StartChild(
+        [&] { std::exit(MessageBoxA(0, "Settare lo schermo intero?  ", "Video!", c.type)); });
+    const auto box = x11harness::FindWindowByTitle("Video!", 10000);
+    ASSERT_NE(box, 0u);
+    if (c.button < 0) {
+      x11harness::SendDeleteWindow(box);
+    } else {
+      std::vector<std::pair<int, int>> buttons;
+      const std::size_t count = (c.type & 0xF) == MB_YESNO ? 2 : 1;
+      // The box may need a moment to draw itself.
+      EXPECT_TRUE(x11harness::WaitFor(
+          [&] { return (buttons = DialogButtons(box, count)).size() == count; }, 5000));
+      x11harness::Geometry g;
+      if (buttons.size() == count && x11harness::GetGeometry(box, &g)) {
+        const auto [x, y] = buttons[static_cast<std::size_t>(c.button)];
+        x11harness::MoveTo(g.x + x, g.y + y);
+        x11harness::ButtonDown(1);
+        x11harness::ButtonUp(1);
+      }
+    }
+    const auto result = x11harness::WaitChild(pid, 10000);
+    EXPECT_TRUE(result.exited);
+    EXPECT_EQ(result.exitCode, c.answer);
+    x11harness::WaitFor([&] { return !x11harness::WindowExists(box); }, 2000);
+  }
+}
+
 TEST(MessageBox, ReturnPicksTheDefaultAndEscapeTheOther) {
   ASSERT_TRUE(x11harness::Available());
   struct Case {

@@ -18,6 +18,8 @@
 #include <cstring>
 #include <thread>
 
+#include "tests/support/x11/own_server.h"
+
 namespace x11harness {
 namespace {
 
@@ -37,6 +39,7 @@ void LockDisplay() {
 
 Display* Dpy() {
   static Display* display = [] {
+    UseServerFromEnvironment();
     LockDisplay();
     return XOpenDisplay(nullptr);
   }();
@@ -124,6 +127,10 @@ bool GetGeometry(WindowId window, Geometry* g) {
   g->width = a.width;
   g->height = a.height;
   return true;
+}
+
+WindowId RootWindowId() {
+  return D() ? Root() : 0;
 }
 
 Geometry ScreenGeometry() {
@@ -216,6 +223,26 @@ void SendDeleteWindow(WindowId window) {
   e.xclient.data.l[0] = static_cast<long>(Intern("WM_DELETE_WINDOW"));
   e.xclient.data.l[1] = CurrentTime;
   XSendEvent(D(), window, False, NoEventMask, &e);
+  Sync();
+}
+
+long AtomNamed(const std::string& name) {
+  return D() ? static_cast<long>(Intern(name)) : 0;
+}
+
+void SendRootMessage(WindowId window, const std::string& type, const std::vector<long>& data) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = Intern(type);
+  e.xclient.format = 32;
+  for (std::size_t i = 0; i < data.size() && i < 5; ++i) e.xclient.data.l[i] = data[i];
+  XSendEvent(D(), Root(), False, SubstructureNotifyMask | SubstructureRedirectMask, &e);
+  Sync();
+}
+
+void ResizeWindow(WindowId window, int width, int height) {
+  XResizeWindow(D(), window, static_cast<unsigned>(width), static_cast<unsigned>(height));
   Sync();
 }
 

@@ -38,6 +38,7 @@ struct Geometry {
   int height = 0;
 };
 bool GetGeometry(WindowId window, Geometry* geometry);
+WindowId RootWindowId();
 // The screen (root window) size.
 Geometry ScreenGeometry();
 
@@ -60,6 +61,15 @@ bool GetSizeHints(WindowId window, SizeHints* hints);
 bool AcceptsDeleteWindow(WindowId window);
 // Sends the window manager's close request (WM_DELETE_WINDOW) to the window.
 void SendDeleteWindow(WindowId window);
+
+// The atom of a name, for message data.
+long AtomNamed(const std::string& name);
+// Sends a client message about `window` to the root window, as pagers and
+// taskbars ask a window manager for things (WM_CHANGE_STATE to minimise,
+// _NET_ACTIVE_WINDOW to restore and raise, _NET_WM_STATE to maximise).
+void SendRootMessage(WindowId window, const std::string& type, const std::vector<long>& data);
+// Asks for a new size as a client would (a window manager may refuse).
+void ResizeWindow(WindowId window, int width, int height);
 
 // Moves a top-level window as a window manager would (client origin on the
 // screen).
