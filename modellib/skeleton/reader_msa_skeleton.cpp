@@ -76,7 +76,7 @@ class TMsaSkeletonReader {
       if (k >= keys.size()) keys.resize(k + 1);
       FFields.Reset(FLines.Next());
       TKeyFrame& key = keys[k];
-      key.Time = RoundToInt(ParseFloat(FFields[0]));
+      key.Time = RoundToInt(ParseFileFloat(FFields[0]));
       key.Value.X = ParseFloat32(FFields[1]);
       key.Value.Y = ParseFloat32(FFields[2]);
       key.Value.Z = ParseFloat32(FFields[3]);
