@@ -138,6 +138,22 @@ TEST_F(Input, APressTypesItsCharacterRightAfterIt) {
   EXPECT_EQ(chars[0].wParam, static_cast<WPARAM>('b'));
 }
 
+TEST_F(Input, TheCharacterComesBeforeMessagesAlreadyQueued) {
+  // As on Win32, the next retrieval after TranslateMessage returns the
+  // character, ahead of the release and of a message posted before it.
+  platform::null::QueueKey(window, Key('B', 48, true, {}, 'b'));
+  platform::null::QueueKey(window, Key('B', 48, false));
+  MSG m;
+  ASSERT_TRUE(PeekMessageA(&m, 0, 0, 0, PM_NOREMOVE));  // both keys now in the queue
+  PostMessageA(window, WM_USER, 0, 0);
+  ASSERT_TRUE(PeekMessageA(&m, 0, 0, 0, PM_REMOVE));
+  ASSERT_EQ(m.message, static_cast<UINT>(WM_KEYDOWN));
+  EXPECT_TRUE(TranslateMessage(&m));
+  std::vector<UINT> order;
+  while (PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) order.push_back(m.message);
+  EXPECT_EQ(order, (std::vector<UINT>{WM_CHAR, WM_KEYUP, WM_USER}));
+}
+
 TEST_F(Input, MouseMessagesCarryStateAfterTheEventAndPackedPositions) {
   InputModifiers leftHeld;
   leftHeld.leftButton = true;

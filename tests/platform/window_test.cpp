@@ -157,6 +157,12 @@ TEST_F(PlatformWindow, TheQueueKeepsOrderFiltersAndEndsWithQuit) {
   ASSERT_TRUE(PeekMessageA(&msg, 0, WM_USER + 2, WM_USER + 2, PM_NOREMOVE));  // by range
   EXPECT_EQ(msg.wParam, 3u);
   EXPECT_FALSE(PeekMessageA(&msg, a, WM_USER + 1, WM_USER + 2, PM_NOREMOVE));
+  // Window -1: thread messages only, past the window messages ahead of them.
+  const HWND threadOnly = static_cast<HWND>(-1);
+  ASSERT_TRUE(PeekMessageA(&msg, threadOnly, 0, 0, PM_NOREMOVE));
+  EXPECT_EQ(msg.hwnd, 0u);
+  EXPECT_EQ(msg.wParam, 3u);
+  EXPECT_FALSE(PeekMessageA(&msg, threadOnly, WM_USER, WM_USER + 1, PM_NOREMOVE));
 
   std::vector<WPARAM> got;
   std::vector<LRESULT> results;
