@@ -36,8 +36,8 @@ class Input : public ::testing::Test {
     wc.lpfnWndProc = Record;
     wc.lpszClassName = "InputRecorder";
     RegisterClassA(&wc);
-    window = CreateWindowExA(0, "InputRecorder", "input", WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
-                             100, 50, 300, 200, 0, 0, 0, nullptr);
+    window = CreateWindowExA(0, "InputRecorder", "input", WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 100,
+                             50, 300, 200, 0, 0, 0, nullptr);
     ASSERT_NE(window, 0u);
     Pump();
     seen.clear();
@@ -165,7 +165,8 @@ TEST_F(Input, MouseMessagesCarryStateAfterTheEventAndPackedPositions) {
   platform::null::QueueMouseButton(window, MouseButton::Middle, true, {}, POINT{1, 2});
   platform::null::QueueMouseWheel(window, false, shift);
   Pump();
-  const std::vector<MSG> mouse = Only({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MBUTTONDOWN, WM_MOUSEMOVE, WM_MOUSEWHEEL});
+  const std::vector<MSG> mouse =
+      Only({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MBUTTONDOWN, WM_MOUSEMOVE, WM_MOUSEWHEEL});
   ASSERT_EQ(mouse.size(), 5u);
   EXPECT_EQ(mouse[0].message, WM_LBUTTONDOWN);
   EXPECT_EQ(mouse[0].wParam, MK_LBUTTON | MK_SHIFT);

@@ -207,7 +207,7 @@ TEST_F(PlatformWindow, PropertiesAreNamedValuesOfOneWindow) {
       CreateWindowExA(0, "Recorder", "", WS_CHILD, 0, 0, 10, 10, parent, 0, 0, nullptr);
   EXPECT_TRUE(SetPropA(parent, "HoverModeByte", 1));
   EXPECT_EQ(GetPropA(parent, "HOVERMODEBYTE"), 1u);  // names ignore case
-  EXPECT_EQ(GetPropA(child, "HOVERMODEBYTE"), 0u);    // and belong to one window
+  EXPECT_EQ(GetPropA(child, "HOVERMODEBYTE"), 0u);   // and belong to one window
   EXPECT_TRUE(SetPropA(parent, "hovermodebyte", 3));
   EXPECT_EQ(GetPropA(parent, "HoverModeByte"), 3u);
   EXPECT_TRUE(SetPropA(parent, MAKEINTATOM(0xC123), 7));
