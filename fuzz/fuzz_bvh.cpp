@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "modellib/errors.h"
-#include "modellib/io/stream.h"
 #include "modellib/io/fields.h"
 #include "modellib/io/lines.h"
 #include "modellib/io/numbers.h"
+#include "modellib/io/stream.h"
 #include "modellib/scene.h"
 #include "modellib/skeleton/skeleton.h"
 #include "tests/support/reference_fields.h"
@@ -24,7 +24,7 @@ void CheckNumber(std::string_view text) {
   bool failed = false, failed32 = false;
   float expected = 0, got = 0;
   try {
-    expected = static_cast<float>(ParseFloat(text));
+    expected = static_cast<float>(ParseFileFloat(text));
   } catch (const ConversionError&) {
     failed = true;
   }

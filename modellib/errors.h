@@ -35,7 +35,8 @@ class ModelError : public std::exception {
 // "\"x\" is an invalid float" / "\"x\" is an invalid integer"
 class ConversionError : public ModelError {
  public:
-  explicit ConversionError(std::string message) : ModelError("ConversionError", std::move(message)) {}
+  explicit ConversionError(std::string message)
+      : ModelError("ConversionError", std::move(message)) {}
   static ConversionError InvalidFloat(const std::string& text);
   static ConversionError InvalidInteger(const std::string& text);
 };
@@ -58,10 +59,13 @@ class StreamReadError : public ModelError {
   StreamReadError();
 };
 
-// "Range check error": an index or count outside what it addresses.
+// "Range check error": an index or count outside what it addresses; with a
+// message of its own where the reader can say which item is at fault (a
+// parent link that leads back to its own bone).
 class RangeError : public ModelError {
  public:
   RangeError();
+  explicit RangeError(std::string message) : ModelError("RangeError", std::move(message)) {}
 };
 
 // "Arithmetic overflow": an integer sum or product that does not fit.

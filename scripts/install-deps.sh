@@ -29,6 +29,9 @@ PACKAGES=(
   libtinygltf-dev nlohmann-json3-dev nodejs
   # exact, fast number conversion
   libfast-float-dev
+  # locale sources, from which the tests build locales with a decimal comma
+  # (localedef itself is in the essential libc-bin)
+  locales
   # Windows programs: the cross compiler, GoogleTest's sources, Wine to run the tests
   g++-mingw-w64-x86-64 googletest wine64
 )

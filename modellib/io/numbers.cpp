@@ -78,19 +78,6 @@ TNumberFormat ReadNumberFormat() {
   return format;
 }
 
-// Whether the fast path of ParseFloat32 gives ParseFloat's result: the
-// decimal separator is the point and the thousands separator cannot occur in
-// a plain decimal text.
-bool PlainDecimalsAllowed() {
-  static const bool allowed = [] {
-    const TNumberFormat& f = NumberFormat();
-    const char t = f.ThousandSeparator;
-    return f.DecimalSeparator == '.' &&
-           !((t >= '0' && t <= '9') || t == '+' || t == '-' || t == '.');
-  }();
-  return allowed;
-}
-
 }  // namespace
 
 const TNumberFormat& NumberFormat() {
@@ -101,6 +88,10 @@ const TNumberFormat& NumberFormat() {
 long double ParseFloat(std::string_view text) {
   const TNumberFormat& format = NumberFormat();
   return ParseFloat(text, format.DecimalSeparator, format.ThousandSeparator);
+}
+
+long double ParseFileFloat(std::string_view text) {
+  return ParseFloat(text, '.', '.');
 }
 
 long double ParseFloat(std::string_view text, char decimalSeparator, char thousandSeparator) {
@@ -261,9 +252,9 @@ long double DegToRad(long double degrees) {
 float ParseFloat32(std::string_view text) {
   // Fast path: [sign] digits [. digits], at most 19 digits in all. The
   // mantissa is then exact in 64 bits and the power of ten exact in extended
-  // precision, so one extended division gives what ParseFloat computes, with
+  // precision, so one extended division gives what ParseFileFloat computes, with
   // the same rounding.
-  if (PlainDecimalsAllowed() && !text.empty() && text.size() <= 21) {
+  if (!text.empty() && text.size() <= 21) {
     size_t p = 0;
     const size_t n = text.size();
     const bool negative = text[0] == '-';
@@ -310,5 +301,5 @@ float ParseFloat32(std::string_view text) {
       return static_cast<float>(negative ? -value : value);
     }
   }
-  return static_cast<float>(ParseFloat(text));
+  return static_cast<float>(ParseFileFloat(text));
 }

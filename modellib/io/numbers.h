@@ -15,11 +15,18 @@ struct TNumberFormat {
 const TNumberFormat& NumberFormat();
 
 // Converts a decimal number; raises ConversionError "\"x\" is an invalid
-// float". The first form uses NumberFormat().
+// float". The first form uses NumberFormat(). A text that holds the thousands
+// separator fails; a thousands separator equal to the decimal separator
+// means none.
 long double ParseFloat(std::string_view text);
 long double ParseFloat(std::string_view text, char decimalSeparator, char thousandSeparator);
-// (float) ParseFloat(text), with the same errors, but without the separator
-// scans for plain decimal texts.
+
+// Numbers of the model files (BVH, MilkShape ASCII): the tools that write
+// them use the point as decimal separator and no thousands separator, so they
+// convert so whatever the user's locale.
+long double ParseFileFloat(std::string_view text);
+// (float) ParseFileFloat(text), with the same errors, but without the
+// separator scans for plain decimal texts.
 float ParseFloat32(std::string_view text);
 // Converts a 32-bit integer (with "$", "%", "&", "0x", "x" base prefixes);
 // raises ConversionError "\"x\" is an invalid integer".

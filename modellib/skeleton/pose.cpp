@@ -19,13 +19,13 @@ TMat Multiply(const TMat& a, const TMat& b) {
   TMat r;
   for (int k = 0; k < 3; ++k) {
     for (int row = 0; row < 3; ++row) {
-      r.m[4 * k + row] = a.m[row] * b.m[4 * k] + a.m[4 + row] * b.m[4 * k + 1] +
-                         a.m[8 + row] * b.m[4 * k + 2];
+      r.m[4 * k + row] =
+          a.m[row] * b.m[4 * k] + a.m[4 + row] * b.m[4 * k + 1] + a.m[8 + row] * b.m[4 * k + 2];
     }
   }
   for (int row = 0; row < 3; ++row) {
-    r.m[12 + row] = a.m[row] * b.m[12] + a.m[4 + row] * b.m[13] + a.m[8 + row] * b.m[14] +
-                    a.m[12 + row];
+    r.m[12 + row] =
+        a.m[row] * b.m[12] + a.m[4 + row] * b.m[13] + a.m[8 + row] * b.m[14] + a.m[12 + row];
   }
   return r;
 }
@@ -75,10 +75,9 @@ TVec3d Apply(const TMat& a, const TVec3d& p) {
 }
 
 TQuatd Multiply(const TQuatd& a, const TQuatd& b) {
-  return {a.W * b.X + a.X * b.W + a.Y * b.Z - a.Z * b.Y,
-          a.W * b.Y - a.X * b.Z + a.Y * b.W + a.Z * b.X,
-          a.W * b.Z + a.X * b.Y - a.Y * b.X + a.Z * b.W,
-          a.W * b.W - a.X * b.X - a.Y * b.Y - a.Z * b.Z};
+  return {
+      a.W * b.X + a.X * b.W + a.Y * b.Z - a.Z * b.Y, a.W * b.Y - a.X * b.Z + a.Y * b.W + a.Z * b.X,
+      a.W * b.Z + a.X * b.Y - a.Y * b.X + a.Z * b.W, a.W * b.W - a.X * b.X - a.Y * b.Y - a.Z * b.Z};
 }
 
 TQuatd Normalized(const TQuatd& q) {
@@ -151,36 +150,12 @@ size_t SegmentOf(const std::vector<Key>& keys, double frame) {
   return static_cast<size_t>(it - keys.begin()) - 1;
 }
 
-// Bones in an order that puts every parent before its children.
-std::vector<size_t> ParentsFirst(const std::vector<int32_t>& parents) {
-  const size_t n = parents.size();
-  std::vector<int64_t> depth(n, -1);
-  std::vector<size_t> chain;
-  for (size_t i = 0; i < n; ++i) {
-    chain.clear();
-    size_t j = i;
-    while (depth[j] < 0 && parents[j] >= 0) {
-      chain.push_back(j);
-      j = static_cast<size_t>(parents[j]);
-    }
-    if (depth[j] < 0) depth[j] = 0;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-      depth[*it] = depth[static_cast<size_t>(parents[*it])] + 1;
-    }
-  }
-  std::vector<size_t> order(n);
-  for (size_t i = 0; i < n; ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return depth[a] < depth[b]; });
-  return order;
-}
-
 std::vector<TMat> Absolute(const TGLSkeleton& skeleton, const std::vector<TMat>& local) {
   const std::vector<int32_t> parents = BoneParents(skeleton);
   std::vector<TMat> absolute(local.size());
   for (size_t i : ParentsFirst(parents)) {
-    absolute[i] = parents[i] < 0 ? local[i]
-                                 : Multiply(absolute[static_cast<size_t>(parents[i])], local[i]);
+    absolute[i] =
+        parents[i] < 0 ? local[i] : Multiply(absolute[static_cast<size_t>(parents[i])], local[i]);
   }
   return absolute;
 }
@@ -308,24 +283,7 @@ std::vector<int32_t> BoneParents(const TGLSkeleton& skeleton) {
     auto it = index.find(bone->FParent);
     if (it != index.end()) parents[i] = it->second;
   }
-  enum : uint8_t { kNew, kOnPath, kDone };
-  std::vector<uint8_t> state(n, kNew);
-  std::vector<size_t> path;
-  for (size_t i = 0; i < n; ++i) {
-    path.clear();
-    int32_t j = static_cast<int32_t>(i);
-    while (j >= 0 && state[static_cast<size_t>(j)] == kNew) {
-      state[static_cast<size_t>(j)] = kOnPath;
-      path.push_back(static_cast<size_t>(j));
-      j = parents[static_cast<size_t>(j)];
-    }
-    if (j >= 0 && state[static_cast<size_t>(j)] == kOnPath) {
-      // The loop is the part of the path from j on.
-      const auto from = std::find(path.begin(), path.end(), static_cast<size_t>(j));
-      parents[*std::min_element(from, path.end())] = -1;
-    }
-    for (size_t k : path) state[k] = kDone;
-  }
+  BreakParentLoops(parents);
   return parents;
 }
 
@@ -365,8 +323,7 @@ const TGLSkeleton* SkinSkeleton(const TGLTall3DSMesh& scene) {
   return scene.FSkeleton[static_cast<size_t>(k)];
 }
 
-bool BoundBone(const TGL3DSMesh& mesh, const TGLSkeleton* skeleton, size_t vertex,
-               int32_t* bone) {
+bool BoundBone(const TGL3DSMesh& mesh, const TGLSkeleton* skeleton, size_t vertex, int32_t* bone) {
   if (!skeleton || mesh.FNumIndices <= 0 || vertex >= mesh.FBoneID.size() ||
       vertex >= mesh.FVertex.size() || vertex >= static_cast<size_t>(std::max(mesh.FNumVertex, 0)))
     return false;
@@ -398,10 +355,10 @@ std::vector<T3DPoint> Skin(const TGLTall3DSMesh& scene, const TGL3DSMesh& mesh,
     const size_t bi = static_cast<size_t>(b);
     if (!ready[bi]) {
       const TMat toModel = FromCLS(skeleton->FBone[bi]->FMatrix);
-      carry[bi] = pose && bi < pose->size() && bi < bind.size()
-                      ? Multiply(Multiply(FromCLS((*pose)[bi]), RigidInverse(FromCLS(bind[bi]))),
-                                 toModel)
-                      : toModel;
+      carry[bi] =
+          pose && bi < pose->size() && bi < bind.size()
+              ? Multiply(Multiply(FromCLS((*pose)[bi]), RigidInverse(FromCLS(bind[bi]))), toModel)
+              : toModel;
       ready[bi] = true;
     }
     const TVec3d p = Apply(carry[bi], Vec(out[j]));

@@ -19,8 +19,9 @@
 //   Z, as CLSMatrix::SetRotationRadians) apply on top of the bind pose:
 //   local = bind x T(key translation) x R(key rotation).
 //
-// Parents are the bones' FParent links, resolved by Init; a link that would
-// close a loop is dropped at the first bone (in FBone order) on the loop. The
+// Parents are the bones' FParent links as the readers or Init set them; a
+// link that would close a loop (the readers refuse those, Init bone by bone
+// can make them) is dropped at the first bone (in FBone order) on the loop. The
 // absolute matrices come from this hierarchy whatever the order of the bones
 // in FBone. Entries of FBone that are null get the identity.
 #pragma once

@@ -8,7 +8,9 @@
 //
 // Parents come from the block structure: the open blocks are kept on a stack
 // as braces open and close, and a JOINT's parent is the bone whose block
-// encloses it (End Site blocks belong to their bone). Each bone takes one
+// encloses it (End Site blocks belong to their bone). The link is made by
+// that position, never by name: two joints may share a name, or differ only
+// in letter case, and FParentName only records the parent's. Each bone takes one
 // value per channel its CHANNELS line lists: position channels fill its
 // translation key by axis, rotation channels its rotation key by axis (in
 // degrees into BVH_Value, in radians into Value), other channels are stepped
@@ -171,6 +173,9 @@ class TBvhReader {
  public:
   explicit TBvhReader(TGLSkeleton& skeleton) : FSkeleton(skeleton) {}
 
+  // The parent of every bone created, as an index into FBone (-1 for none).
+  const std::vector<int32_t>& Parents() const { return FParents; }
+
   void Read(std::string_view text) {
     FKeyBudget = text.size() + (uint64_t{1} << 20);
     TTextLines lines(text);
@@ -189,16 +194,17 @@ class TBvhReader {
 
  private:
   void ReadLine(std::string_view line, const TTextLines& lines) {
+    const std::string_view trimmed = TrimBlanks(line);
+    // A line of blanks holds nothing, among frame lines as anywhere else.
+    if (trimmed.empty()) return;
     std::string_view rest;
-    const TKeyword keyword = Classify(TrimBlanks(line), rest);
+    const TKeyword keyword = Classify(trimmed, rest);
     switch (keyword) {
       case TKeyword::Root:
-        CreateBone(rest, /*parent=*/nullptr);
+        CreateBone(rest, /*parent=*/-1);
         break;
       case TKeyword::Joint:
-        CreateBone(rest, FOpenBlocks.empty() || FOpenBlocks.back() < 0
-                             ? nullptr
-                             : FSkeleton.FBone[static_cast<size_t>(FOpenBlocks.back())]);
+        CreateBone(rest, FOpenBlocks.empty() ? -1 : FOpenBlocks.back());
         break;
       case TKeyword::EndSite:
         FEndSite = true;
@@ -281,14 +287,14 @@ class TBvhReader {
     rest = TrimBlanks(rest);
     if (!rest.empty() && rest[0] == ':') rest = TrimBlanks(rest.substr(1));
     try {
-      const double seconds = static_cast<double>(ParseFloat(rest));
+      const double seconds = static_cast<double>(ParseFileFloat(rest));
       FSkeleton.FFrameTime = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
     } catch (const ModelError&) {
       FSkeleton.FFrameTime = 0;
     }
   }
 
-  void CreateBone(std::string_view name, const TGL3DSBone* parent) {
+  void CreateBone(std::string_view name, int32_t parent) {
     FMyBone = CheckedAdd<int32_t>(FMyBone, 1);
     auto* bone = new TGL3DSBone(&FSkeleton);
     FSkeleton.FNumBones = FMyBone;
@@ -296,8 +302,9 @@ class TBvhReader {
     FSkeleton.FBone.back() = bone;
     FChannels.resize(static_cast<size_t>(FMyBone));
     FChannels.back() = {};
+    FParents.push_back(parent);
     bone->FName = std::string(TrimBlanks(name));
-    if (parent) bone->FParentName = parent->FName;
+    if (parent >= 0) bone->FParentName = FSkeleton.FBone[static_cast<size_t>(parent)]->FName;
     FPendingBlock = FMyBone - 1;
     // An End Site whose OFFSET never came must not swallow this bone's.
     FEndSite = false;
@@ -373,12 +380,16 @@ class TBvhReader {
   }
 
   // Every bone's tracks as long as the frame count in force at the last frame
-  // line read; nothing when no frame line was read.
+  // line read, and its key counts saying so, bones declared after that line
+  // included; nothing when no frame line was read.
   void FinishKeys() {
     if (FKeysFor < 0) return;
     for (size_t b = 0; b < static_cast<size_t>(FMyBone); ++b) {
-      FSkeleton.FBone[b]->FTranslateFrame.resize(static_cast<size_t>(FKeysFor));
-      FSkeleton.FBone[b]->FRotateFrame.resize(static_cast<size_t>(FKeysFor));
+      TGL3DSBone& bone = *FSkeleton.FBone[b];
+      bone.FTranslateFrame.resize(static_cast<size_t>(FKeysFor));
+      bone.FRotateFrame.resize(static_cast<size_t>(FKeysFor));
+      bone.FNumTranslateFrames = FKeysFor;
+      bone.FNumRotateFrames = FKeysFor;
     }
   }
 
@@ -392,6 +403,7 @@ class TBvhReader {
   // The bone whose block the next "{" opens, -1 for none.
   int32_t FPendingBlock = -1;
   std::vector<TBoneChannels> FChannels;  // parallel to the bones created
+  std::vector<int32_t> FParents;         // parallel to the bones created
   TFieldViews FFields;
   TLineFields FFrameFields;
   int32_t FKeysFor = -1;    // the frame count at the last frame line read
@@ -407,5 +419,5 @@ void TGLSkeleton::LoadBVHFromBytes(std::span<const uint8_t> Bytes) {
   TBvhReader reader(*this);
   reader.Read(AsText(Bytes));
   FCurrentFrame = 0;
-  InitBones();
+  LinkBones(reader.Parents());
 }

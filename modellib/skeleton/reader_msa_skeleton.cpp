@@ -2,8 +2,10 @@
 // count ("Frames: "), the current frame ("Frame: ") and the bone blocks
 // ("Bones: "), each bone with its name, parent name, bind pose and its
 // translation and rotation keys. Every other line (the mesh and material
-// sections included) is skipped. The bones are initialised in file order once
-// the whole text has been read.
+// sections included) is skipped. Once the whole text has been read, parents
+// are found by name (ASCII case folded, the first bone of a name) and the
+// bones composed parents first, so a bone may come before its parent; links
+// that loop refuse the file.
 #include <string>
 #include <string_view>
 
@@ -76,7 +78,7 @@ class TMsaSkeletonReader {
       if (k >= keys.size()) keys.resize(k + 1);
       FFields.Reset(FLines.Next());
       TKeyFrame& key = keys[k];
-      key.Time = RoundToInt(ParseFloat(FFields[0]));
+      key.Time = RoundToInt(ParseFileFloat(FFields[0]));
       key.Value.X = ParseFloat32(FFields[1]);
       key.Value.Y = ParseFloat32(FFields[2]);
       key.Value.Z = ParseFloat32(FFields[3]);

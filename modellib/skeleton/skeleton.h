@@ -6,9 +6,11 @@
 // translation and rotation key tracks, the channel-type code of a BVH file and
 // an absolute matrix that Init builds from the parent chain.
 //
-// Two readers fill skeletons: BVH motion files (reader_bvh.cpp) and the
-// skeleton sections of MilkShape 3D ASCII files (reader_msa_skeleton.cpp).
-// Both end by initialising every bone in list order.
+// Two readers fill skeletons: BVH motion files (reader_bvh.cpp), whose
+// parents are the enclosing blocks, and the skeleton sections of MilkShape 3D
+// ASCII files (reader_msa_skeleton.cpp), whose parents are named. Both end by
+// linking every bone to its parent and composing the absolute matrices,
+// parents first; a file whose links loop is refused.
 #pragma once
 
 #include <cstdint>
@@ -119,10 +121,28 @@ class TGLSkeleton : public TComponentBase {
   void LoadBVHFromBytes(std::span<const std::uint8_t> Bytes);
   void LoadMSAFromBytes(std::span<const std::uint8_t> Bytes);
 
-  // Init on every bone of FBone, index 0 first, with the same result as
-  // calling each bone's Init in turn but one name lookup table for all.
+  // Resolves every bone's parent by FParentName as Init does, then
+  // LinkBones. The readers of files that link parents by name end with it.
   void InitBones();
+  // Sets FParent of every bone of FBone from parents (an index into FBone per
+  // bone, -1 for a root) and composes every FMatrix, parents before their
+  // children whatever their order in FBone. Raises RangeError naming the bone
+  // when a bone is its own parent or its own ancestor; no bone changes then.
+  void LinkBones(const std::vector<int32_t>& parents);
+  // The parent index of every bone by FParentName (GetBoneByName), -1 for
+  // none.
+  std::vector<int32_t> ParentsByName() const;
 
   // The owner as a scene; OwnerError when the owner is not one.
   TGLTall3DSMesh& OwnerScene() const;
 };
+
+// Parent links as indices into a bone list, -1 for a root.
+//
+// Cuts every loop of links at its first bone in list order (a bone that is
+// its own parent is a loop of one): that bone's link becomes -1. Returns the
+// bones cut, in list order.
+std::vector<size_t> BreakParentLoops(std::vector<int32_t>& parents);
+// Every index once, each parent before its children, otherwise in list
+// order. The links must hold no loop.
+std::vector<size_t> ParentsFirst(const std::vector<int32_t>& parents);

@@ -20,6 +20,12 @@ struct Expected {
   std::vector<std::string> RootChannels;
   int Frames = 0;
   std::vector<float> FirstFrame;
+  // For forward kinematics: per bone its parent index (-1 for a root), its
+  // OFFSET and its channel names (lower case); every frame line's values.
+  std::vector<int> ParentIndex;
+  std::vector<std::vector<double>> Offsets;
+  std::vector<std::vector<std::string>> Channels;
+  std::vector<std::vector<double>> FrameValues;
 };
 
 inline std::string Lower(std::string s) {
@@ -34,6 +40,7 @@ inline Expected ReadPlainly(const std::string& path) {
   std::vector<int> open;  // bone index per open block, -1 for End Site
   int pending = -1;
   bool inMotion = false;
+  bool inEndSite = false;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::istringstream words(line);
@@ -43,10 +50,13 @@ inline Expected ReadPlainly(const std::string& path) {
     if (inMotion) {
       if (key == "frames:") {
         words >> e.Frames;
-      } else if (e.FirstFrame.empty() && key != "frame" && !first.empty()) {
+      } else if (key != "frame" && !first.empty()) {
         std::istringstream values(line);
-        float v;
-        while (values >> v) e.FirstFrame.push_back(v);
+        std::vector<double> frame;
+        double v;
+        while (values >> v) frame.push_back(v);
+        if (e.FirstFrame.empty()) e.FirstFrame.assign(frame.begin(), frame.end());
+        e.FrameValues.push_back(std::move(frame));
       }
       continue;
     }
@@ -62,19 +72,30 @@ inline Expected ReadPlainly(const std::string& path) {
           break;
         }
       e.Parents.push_back(parent >= 0 ? e.Names[parent] : "");
+      e.ParentIndex.push_back(parent);
       e.Names.push_back(name);
+      e.Offsets.emplace_back(3, 0.0);
+      e.Channels.emplace_back();
       pending = int(e.Names.size()) - 1;
     } else if (key == "end") {
       pending = -1;
+      inEndSite = true;
+    } else if (key == "offset") {
+      if (inEndSite) {
+        inEndSite = false;
+      } else if (!e.Names.empty()) {
+        for (double& v : e.Offsets.back()) words >> v;
+      }
     } else if (key == "{") {
       open.push_back(pending);
       pending = -1;
     } else if (key == "}") {
       open.pop_back();
-    } else if (key == "channels" && e.Names.size() == 1) {
+    } else if (key == "channels" && !e.Names.empty()) {
       int count;
       words >> count;
-      for (std::string c; words >> c;) e.RootChannels.push_back(Lower(c));
+      for (std::string c; words >> c;) e.Channels.back().push_back(Lower(c));
+      if (e.Names.size() == 1) e.RootChannels = e.Channels.back();
     } else if (key == "motion") {
       inMotion = true;
     }

@@ -115,6 +115,34 @@ TEST(BvhReader, Hierarchy) {
   }
 }
 
+TEST(BvhReader, ParentsAreLinkedByPositionNeverByName) {
+  // Two arms whose names are the same, or differ only in letter case, each
+  // with a hand: every hand hangs from its own arm.
+  struct Case {
+    const char* Name;
+    std::string SecondArm;
+  };
+  const std::vector<Case> cases = {{"case variants", "arm"}, {"duplicates", "Arm"}};
+  for (const Case& c : cases) {
+    auto bvh = LoadBvh(
+        "ROOT Hips\n{\n OFFSET 0 0 0\n JOINT Arm\n {\n  OFFSET 1 0 0\n"
+        "  JOINT Hand\n  {\n   OFFSET 0 1 0\n  }\n }\n JOINT " +
+        c.SecondArm + "\n {\n  OFFSET -1 0 0\n  JOINT Hand\n  {\n   OFFSET 0 -1 0\n  }\n }\n}\n");
+    ASSERT_EQ(bvh->Skeleton->FBone.size(), 5u) << c.Name;
+    const std::vector<int> parents = {-1, 0, 1, 0, 3};
+    const std::vector<T3DPoint> absolute = {
+        {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {-1, 0, 0}, {-1, -1, 0}};
+    for (size_t i = 0; i < parents.size(); ++i) {
+      const TGL3DSBone& bone = bvh->Bone(i);
+      EXPECT_EQ(bone.FParent, parents[i] < 0 ? nullptr : &bvh->Bone(size_t(parents[i])))
+          << c.Name << " #" << i;
+      const float* m = bone.FMatrix.m_Matrix;
+      EXPECT_EQ((T3DPoint{m[12], m[13], m[14]}), absolute[i]) << c.Name << " #" << i;
+    }
+    EXPECT_EQ(bvh->Bone(4).FParentName, c.SecondArm) << c.Name;
+  }
+}
+
 TEST(BvhReader, AbsoluteMatricesSumTheOffsetsAlongTheChain) {
   auto bvh = LoadBvh(
       "ROOT A\n{\n OFFSET 1 2 3\n JOINT B\n {\n  OFFSET 0 5 0\n  JOINT C\n  {\n   OFFSET 0 0 -1\n  "
@@ -238,6 +266,17 @@ TEST(BvhReader, FrameKeys) {
        0,
        {},
        {}},
+      {"lines of blanks among the frames are skipped",
+       "MOTION\nFrames: 2\nFrame Time: 0.5\n1 0 0 90 0 0 0 0 0\n \t \n\r\n2 0 0 180 0 0 0 0 0\n",
+       2,
+       {1, 2},
+       {1, 2}},
+      {"a bone declared after the last frame line has as many keys as the others",
+       "MOTION\nFrames: 2\nFrame Time: 0.5\n1 0 0 90 0 0 0 0 0\n2 0 0 180 0 0 0 0 0\n"
+       "ROOT Late\n{\n OFFSET 0 0 0\n}\n",
+       2,
+       {1, 2},
+       {1, 2}},
       {"comma-text fields",
        "Frames:\t2\n1,0,0,90,0,0,0,0,0\n 2 , 0 ,0,180  0 0 0 0 0 \n",
        2,
@@ -248,7 +287,7 @@ TEST(BvhReader, FrameKeys) {
     auto bvh = LoadBvh(hierarchy + c.Motion);
     EXPECT_EQ(bvh->Skeleton->FNumFrames, c.Frames) << c.Name;
     EXPECT_EQ(bvh->Skeleton->FCurrentFrame, 0) << c.Name;
-    for (size_t b = 0; b < 2; ++b) {
+    for (size_t b = 0; b < bvh->Skeleton->FBone.size(); ++b) {
       const TGL3DSBone& bone = bvh->Bone(b);
       ASSERT_EQ(bone.FTranslateFrame.size(), c.RootX.size()) << c.Name;
       ASSERT_EQ(bone.FRotateFrame.size(), c.RootX.size()) << c.Name;
@@ -310,8 +349,6 @@ TEST(BvhReader, DamagedFiles) {
          return t;
        }(),
        "RangeError", "Range check error", 3605, 1201},
-      {"a line of blanks among the frames", head + "Frames: 2\n1 2 3\n \t \n1 2 3\n",
-       "ListIndexError", "List index (0) out of bounds", 8, 1},
   };
   for (const Case& c : cases) {
     TLoadedBvh bvh;

@@ -79,11 +79,11 @@ TEST(Pose, MilkShapeKeysApplyOnTopOfTheBindPose) {
     double Slide;  // of the child along its parent's X
   };
   const Case cases[] = {
-      {0, 0, 0},                        // before the first key: it holds
-      {2, 0, 0},                        // on it
-      {3, std::numbers::pi / 4, 0.5},   // between: half way, the rotation by slerp
-      {4, std::numbers::pi / 2, 1},     // on the last key
-      {9.5, std::numbers::pi / 2, 1},   // after it: it holds
+      {0, 0, 0},                       // before the first key: it holds
+      {2, 0, 0},                       // on it
+      {3, std::numbers::pi / 4, 0.5},  // between: half way, the rotation by slerp
+      {4, std::numbers::pi / 2, 1},    // on the last key
+      {9.5, std::numbers::pi / 2, 1},  // after it: it holds
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("frame " + std::to_string(c.Frame));
@@ -101,8 +101,8 @@ TEST(Pose, MilkShapeKeysApplyOnTopOfTheBindPose) {
     const std::vector<T3DPoint> skinned = SkinnedVertices(m.Scene, *m.Mesh, pose);
     ASSERT_EQ(skinned.size(), 3u);
     ExpectPoint(skinned[0], c.Slide * cs - 2 * sn, c.Slide * sn + 2 * cs, 0);  // was (0, 2, 0)
-    ExpectPoint(skinned[1], cs, sn, 0);                                         // was (1, 0, 0)
-    ExpectPoint(skinned[2], 5, 5, 5);                                           // bound to none
+    ExpectPoint(skinned[1], cs, sn, 0);                                        // was (1, 0, 0)
+    ExpectPoint(skinned[2], 5, 5, 5);                                          // bound to none
   }
   // In the bind pose every vertex is back where the file put it.
   const std::vector<T3DPoint> model = ModelSpaceVertices(m.Scene, *m.Mesh);
@@ -146,8 +146,8 @@ TEST(Pose, BvhKeysReplaceTheBindPoseInChannelOrder) {
 
   struct Case {
     double Frame;
-    double RootX;       // root position
-    double RootAngle;   // root about Z
+    double RootX;         // root position
+    double RootAngle;     // root about Z
     T3DPoint ChildAxisY;  // the child's Y axis in the model
   };
   const Case cases[] = {
@@ -184,7 +184,8 @@ TEST(Pose, ParentLoopsAreBrokenAndChildrenBeforeParentsFollowThem) {
   AddBone(*skeleton, "q", "p", {0, 1, 0});
   AddBone(*skeleton, "child", "late", {0, 0, 1});
   AddBone(*skeleton, "late", "", {0, 0, 2});
-  skeleton->InitBones();
+  // The readers refuse such links; bone by bone they can still be made.
+  for (TGL3DSBone* bone : skeleton->FBone) bone->Init();
   EXPECT_EQ(BoneParents(*skeleton), (std::vector<int32_t>{-1, 0, 3, -1}));
   const std::vector<CLSMatrix> bind = BindPose(*skeleton);
   ExpectPoint(Column(bind[1], 3), 1, 1, 0);

@@ -81,12 +81,17 @@ TEST_F(GLWindowInput, DragsTurnAndMoveTheView) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "button " << c.button << " by " << c.dx << "," << c.dy);
     XRot = YRot = Depth = 0;
+    // The second set follows the same drags from where it stands.
+    XRot2 = 100, YRot2 = -100, Depth2 = 7;
     x11harness::Drag(c.button, X(100), Y(100), X(100 + c.dx), Y(100 + c.dy), 5);
     ASSERT_TRUE(PumpUntil([] { return !LeftMouseDown && !RightMouseDown; }));
     Settle();
     EXPECT_FLOAT_EQ(XRot, c.xRot);
     EXPECT_FLOAT_EQ(YRot, c.yRot);
     EXPECT_FLOAT_EQ(Depth, c.depth);
+    EXPECT_FLOAT_EQ(XRot2, 100 + c.xRot);
+    EXPECT_FLOAT_EQ(YRot2, -100 + c.yRot);
+    EXPECT_FLOAT_EQ(Depth2, 7 + c.depth);
     EXPECT_EQ(GetCapture(), 0u);
   }
 }
@@ -124,11 +129,15 @@ TEST_F(GLWindowInput, FreeLookPullsTheCursorBackAndLimitsTheVerticalAngle) {
   MouseFree = true;
   XRot = 0;
   YRot = 59.5f;
+  XRot2 = 3;
+  YRot2 = 59.75f;
   x11harness::MoveTo(Width / 2, Height / 2 + 140);  // far down
   ASSERT_TRUE(PumpUntil([] { return YRot != 59.5f; }));
   Settle();
   EXPECT_EQ(YRot, 60.0f);
   EXPECT_FLOAT_EQ(XRot, 0.0f);
+  EXPECT_EQ(YRot2, 60.0f);
+  EXPECT_FLOAT_EQ(XRot2, 3.0f);
   int x = 0, y = 0;
   x11harness::PointerPosition(&x, &y);
   EXPECT_EQ(x, Width / 2);

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -86,11 +87,12 @@ TEST(MsaSkeleton, Sections) {
          EXPECT_EQ(TranslationOf(sp), (T3DPoint{1, 7, 3}));
          EXPECT_EQ(sp.FBVHChannelType, ChannelTypeNone);
        }},
-      {"a parent after its child: composed with its identity", kHead + Bones({early, late}) + kTail,
+      {"a parent after its child: composed first all the same",
+       kHead + Bones({early, late}) + kTail,
        [](const TGLSkeleton& s) {
          ASSERT_EQ(s.FBone.size(), 2u);
          EXPECT_EQ(s.FBone[0]->FParent, s.FBone[1]);
-         EXPECT_EQ(TranslationOf(*s.FBone[0]), (T3DPoint{0, 1, 0}));
+         EXPECT_EQ(TranslationOf(*s.FBone[0]), (T3DPoint{4, 1, 0}));
          EXPECT_EQ(TranslationOf(*s.FBone[1]), (T3DPoint{4, 0, 0}));
        }},
       {"no bone section: no bones, frames still read", kHead + Meshes({Mesh()}) + kTail,
@@ -204,6 +206,10 @@ TEST(InitSkin, MovesBoundVerticesIntoBoneSpace) {
   SkinScene twice({{1, 7, 3}}, {0}, {move173});
   SkinScene noSuchBone({{1, 7, 3}, {4, 5, 6}, {7, 8, 9}}, {2, -2, 1000000}, {move173, move173});
   SkinScene shortBoneIDs({{1, 7, 3}, {1, 7, 3}}, {0}, {move173});
+  SkinScene turnedAndMoved({{1, 8, 3}}, {0}, {[](CLSMatrix& m) {
+                             TurnZ(m);
+                             MoveBy(m, 1, 7, 3);
+                           }});
   SkinScene noSkeleton({{1, 7, 3}}, {0}, {move173});
   noSkeleton.Scene.FCurrentGLSkeleton = 1;
   const std::vector<Case> cases = {
@@ -211,6 +217,9 @@ TEST(InitSkin, MovesBoundVerticesIntoBoneSpace) {
       {"a mesh without faces is left alone", &faceless, 1, {{1, 7, 3}}},
       {"a translated bone", &translated, 1, {{0, 0, 0}, {1, 0, 0}}},
       {"a bone turned a quarter about Z", &turned, 1, {{1, 0, 0}}},
+      // The translation is undone before the rotation: the other order
+      // gives (7, -8, 0).
+      {"a bone turned and moved", &turnedAndMoved, 1, {{1, 0, 0}}},
       {"twice is two moves", &twice, 2, {{-1, -7, -3}}},
       {"a bone index naming no bone keeps its place",
        &noSuchBone,
@@ -228,6 +237,116 @@ TEST(InitSkin, MovesBoundVerticesIntoBoneSpace) {
       EXPECT_NEAR(m.FVertex[v].Y, c.Expected[v].Y, 1e-6f) << c.Name << " #" << v;
       EXPECT_NEAR(m.FVertex[v].Z, c.Expected[v].Z, 1e-6f) << c.Name << " #" << v;
       EXPECT_EQ(m.FVNormal[v], (T3DPoint{0, 0, 1})) << c.Name << " normals untouched";
+    }
+  }
+}
+
+// Rz(c) Ry(b) Rx(a) p + t in double precision, written out from the
+// rotation convention rather than through CLSMatrix.
+struct Rigid {
+  double R[3][3];
+  double T[3];
+};
+
+Rigid FromPose(const double angles[3], const double t[3]) {
+  const double ca = std::cos(angles[0]), sa = std::sin(angles[0]);
+  const double cb = std::cos(angles[1]), sb = std::sin(angles[1]);
+  const double cc = std::cos(angles[2]), sc = std::sin(angles[2]);
+  const double rx[3][3] = {{1, 0, 0}, {0, ca, -sa}, {0, sa, ca}};
+  const double ry[3][3] = {{cb, 0, sb}, {0, 1, 0}, {-sb, 0, cb}};
+  const double rz[3][3] = {{cc, -sc, 0}, {sc, cc, 0}, {0, 0, 1}};
+  Rigid r{};
+  double zy[3][3] = {};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k) zy[i][j] += rz[i][k] * ry[k][j];
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k) r.R[i][j] += zy[i][k] * rx[k][j];
+    r.T[i] = t[i];
+  }
+  return r;
+}
+
+Rigid Compose(const Rigid& a, const Rigid& b) {
+  Rigid r{};
+  for (int i = 0; i < 3; ++i) {
+    r.T[i] = a.T[i];
+    for (int j = 0; j < 3; ++j) {
+      r.T[i] += a.R[i][j] * b.T[j];
+      for (int k = 0; k < 3; ++k) r.R[i][j] += a.R[i][k] * b.R[k][j];
+    }
+  }
+  return r;
+}
+
+TEST(MsaFile, BindRotationsOnEveryAxisWithTheChildListedFirst) {
+  // Both bones turn about all three axes; the child comes before its parent.
+  // Its absolute matrix and the skinned vertex follow from an independent
+  // computation of parent x child.
+  using namespace msa;
+  TScratchDir dir;
+  Mesh bound;
+  bound.Vertices = {"0 1 2 3 0 0 0", "0 -2 0.5 4 0 0 0", "0 0 0 0 0 0 -1"};
+  const Bone child{"\"child\"", "\"root\"", "8 0.5 1 -2 0.4 -0.5 0.6", {}, {}};
+  const Bone root{"\"root\"", "\"\"", "8 1 2 3 0.1 0.2 0.3", {}, {}};
+  const std::string path =
+      dir.Write("turned.txt",
+                kHead + Meshes({bound}) + Materials({Material()}) + Bones({child, root}) + kTail);
+  TGLTall3DSMesh scene;
+  scene.LoadFromFile(path);
+  ASSERT_EQ(scene.FSkeleton.size(), 1u);
+  const TGLSkeleton& s = *scene.FSkeleton[0];
+  ASSERT_EQ(s.FBone.size(), 2u);
+  EXPECT_EQ(s.FBone[0]->FRotate, (T3DPoint{0.4f, -0.5f, 0.6f}));
+  EXPECT_EQ(s.FBone[1]->FRotate, (T3DPoint{0.1f, 0.2f, 0.3f}));
+
+  const double rootAngles[3] = {0.1f, 0.2f, 0.3f}, rootT[3] = {1, 2, 3};
+  const double childAngles[3] = {0.4f, -0.5f, 0.6f}, childT[3] = {0.5, 1, -2};
+  const Rigid absolute = Compose(FromPose(rootAngles, rootT), FromPose(childAngles, childT));
+  const float* m = s.FBone[0]->FMatrix.m_Matrix;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(m[4 * c + r], absolute.R[r][c], 1e-6) << r << c;
+    EXPECT_NEAR(m[12 + r], absolute.T[r], 1e-5) << r;
+  }
+  // Vertex 0 is bound to the child: it becomes R^T (p - t).
+  const double p[3] = {1, 2, 3};
+  const T3DPoint got = scene.FMesh[0]->FVertex[0];
+  const float gotAxes[3] = {got.X, got.Y, got.Z};
+  for (int i = 0; i < 3; ++i) {
+    double q = 0;
+    for (int k = 0; k < 3; ++k) q += absolute.R[k][i] * (p[k] - absolute.T[k]);
+    EXPECT_NEAR(gotAxes[i], q, 1e-5) << i;
+  }
+}
+
+TEST(MsaFile, ParentLoopsAreRefused) {
+  using namespace msa;
+  TScratchDir dir;
+  struct Case {
+    const char* Name;
+    std::vector<Bone> Bones;
+    std::string Message;
+  };
+  const std::vector<Case> cases = {
+      {"a bone naming itself",
+       {Bone{"\"Arm\"", "\"ARM\"", "8 0 0 0 0 0 0", {}, {}}},
+       "Bone \"Arm\" is its own parent"},
+      {"two bones naming each other",
+       {Bone{"\"a\"", "\"b\"", "8 0 0 0 0 0 0", {}, {}},
+        Bone{"\"b\"", "\"a\"", "8 0 0 0 0 0 0", {}, {}}},
+       "Bone \"a\" is its own ancestor through \"b\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string path = dir.Write(
+        "loop.txt", kHead + Meshes({Mesh()}) + Materials({Material()}) + Bones(c.Bones) + kTail);
+    TGLTall3DSMesh scene;
+    try {
+      scene.LoadFromFile(path);
+      ADD_FAILURE() << "no error";
+    } catch (const RangeError& e) {
+      EXPECT_EQ(e.Message(), c.Message);
     }
   }
 }

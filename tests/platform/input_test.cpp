@@ -37,8 +37,8 @@ class Input : public ::testing::Test {
     wc.lpfnWndProc = Record;
     wc.lpszClassName = "InputRecorder";
     RegisterClassA(&wc);
-    window = CreateWindowExA(0, "InputRecorder", "input", WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
-                             100, 50, 300, 200, 0, 0, 0, nullptr);
+    window = CreateWindowExA(0, "InputRecorder", "input", WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 100,
+                             50, 300, 200, 0, 0, 0, nullptr);
     ASSERT_NE(window, 0u);
     Pump();
     seen.clear();
@@ -139,6 +139,22 @@ TEST_F(Input, APressTypesItsCharacterRightAfterIt) {
   EXPECT_EQ(chars[0].wParam, static_cast<WPARAM>('b'));
 }
 
+TEST_F(Input, TheCharacterComesBeforeMessagesAlreadyQueued) {
+  // As on Win32, the next retrieval after TranslateMessage returns the
+  // character, ahead of the release and of a message posted before it.
+  platform::null::QueueKey(window, Key('B', 48, true, {}, 'b'));
+  platform::null::QueueKey(window, Key('B', 48, false));
+  MSG m;
+  ASSERT_TRUE(PeekMessageA(&m, 0, 0, 0, PM_NOREMOVE));  // both keys now in the queue
+  PostMessageA(window, WM_USER, 0, 0);
+  ASSERT_TRUE(PeekMessageA(&m, 0, 0, 0, PM_REMOVE));
+  ASSERT_EQ(m.message, static_cast<UINT>(WM_KEYDOWN));
+  EXPECT_TRUE(TranslateMessage(&m));
+  std::vector<UINT> order;
+  while (PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) order.push_back(m.message);
+  EXPECT_EQ(order, (std::vector<UINT>{WM_CHAR, WM_KEYUP, WM_USER}));
+}
+
 TEST_F(Input, MouseMessagesCarryStateAfterTheEventAndPackedPositions) {
   InputModifiers leftHeld;
   leftHeld.leftButton = true;
@@ -150,7 +166,8 @@ TEST_F(Input, MouseMessagesCarryStateAfterTheEventAndPackedPositions) {
   platform::null::QueueMouseButton(window, MouseButton::Middle, true, {}, POINT{1, 2});
   platform::null::QueueMouseWheel(window, false, shift);
   Pump();
-  const std::vector<MSG> mouse = Only({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MBUTTONDOWN, WM_MOUSEMOVE, WM_MOUSEWHEEL});
+  const std::vector<MSG> mouse =
+      Only({WM_LBUTTONDOWN, WM_LBUTTONUP, WM_MBUTTONDOWN, WM_MOUSEMOVE, WM_MOUSEWHEEL});
   ASSERT_EQ(mouse.size(), 5u);
   EXPECT_EQ(mouse[0].message, WM_LBUTTONDOWN);
   EXPECT_EQ(mouse[0].wParam, MK_LBUTTON | MK_SHIFT);

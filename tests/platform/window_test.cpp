@@ -157,6 +157,12 @@ TEST_F(PlatformWindow, TheQueueKeepsOrderFiltersAndEndsWithQuit) {
   ASSERT_TRUE(PeekMessageA(&msg, 0, WM_USER + 2, WM_USER + 2, PM_NOREMOVE));  // by range
   EXPECT_EQ(msg.wParam, 3u);
   EXPECT_FALSE(PeekMessageA(&msg, a, WM_USER + 1, WM_USER + 2, PM_NOREMOVE));
+  // Window -1: thread messages only, past the window messages ahead of them.
+  const HWND threadOnly = static_cast<HWND>(-1);
+  ASSERT_TRUE(PeekMessageA(&msg, threadOnly, 0, 0, PM_NOREMOVE));
+  EXPECT_EQ(msg.hwnd, 0u);
+  EXPECT_EQ(msg.wParam, 3u);
+  EXPECT_FALSE(PeekMessageA(&msg, threadOnly, WM_USER, WM_USER + 1, PM_NOREMOVE));
 
   std::vector<WPARAM> got;
   std::vector<LRESULT> results;
@@ -201,7 +207,7 @@ TEST_F(PlatformWindow, PropertiesAreNamedValuesOfOneWindow) {
       CreateWindowExA(0, "Recorder", "", WS_CHILD, 0, 0, 10, 10, parent, 0, 0, nullptr);
   EXPECT_TRUE(SetPropA(parent, "HoverModeByte", 1));
   EXPECT_EQ(GetPropA(parent, "HOVERMODEBYTE"), 1u);  // names ignore case
-  EXPECT_EQ(GetPropA(child, "HOVERMODEBYTE"), 0u);    // and belong to one window
+  EXPECT_EQ(GetPropA(child, "HOVERMODEBYTE"), 0u);   // and belong to one window
   EXPECT_TRUE(SetPropA(parent, "hovermodebyte", 3));
   EXPECT_EQ(GetPropA(parent, "HoverModeByte"), 3u);
   EXPECT_TRUE(SetPropA(parent, MAKEINTATOM(0xC123), 7));

@@ -2,7 +2,9 @@
 // (self-product included) and the two inverse operations.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <numbers>
 #include <vector>
@@ -190,6 +192,47 @@ TEST(CLSMatrix, EachElementIsRoundedOnce) {
   float v[3] = {e, 1, 0};
   m.InverseRotateVect(v);
   EXPECT_EQ(v[0], std::ldexp(1.0f, -11) + std::ldexp(1.0f, -24));
+}
+
+TEST(CLSMatrix, RotationBlockBitExact) {
+  // The sines and cosines, and the products sb*sa and sb*ca, are rounded to
+  // 32 bits before they enter the elements: computing them at full precision
+  // changes the last bit of several elements of every row below (of the
+  // marked ones for the two products).
+  struct Case {
+    float Angles[3];
+    uint32_t Block[9];  // indices 0, 1, 2, 4, 5, 6, 8, 9, 10
+  };
+  const Case cases[] = {
+      {{0x1.99999ap-4f, 0x1.99999ap-3f, 0x1.333334p-2f},
+       {0x3F6FB0ED, 0x3E944A51, 0xBE4B6FF9, 0xBE8CD95D, 0x3F74D847, 0x3DC8621F, 0x3E5F9751,
+        0xBD17603E, 0x3F79A4C4}},
+      {{0x1p+0f, -0x1p+1f, 0x1.8p+1f},
+       {0x3ED2EF57, 0xBD708B59, 0x3F68C7B7, 0x3F2E65EC, 0xBF249350, 0xBEB34A33, 0x3F1AE99E,
+        0x3F43830B, 0xBE663DCA}},
+      {{-0x1.666666p-1f, 0x1.ccccccp-1f, -0x1.4cccccp+0f},
+       {0x3E2A454C, 0xBF195546, 0xBF48881D, 0x3F1A1B71, 0x3F30DABE, 0xBECD0810, 0x3F47EFFB,
+        0xBECF570A, 0x3EF36C07}},
+      {{0x1.4p+1f, 0x1.4p+0f, -0x1.51eb86p-2f},
+       {0x3E98BBDE, 0xBDD142B5, 0xBF72F0A8, 0x3E8E2D87, 0xBF7123D6, 0x3E413DA0, 0xBF69C63D,
+        0xBEA3BF4B, 0xBE815736}},
+      {{0x1p-1f, 0x1p-1f, 0x1p-1f},  // products
+       {0x3F4528A0, 0x3ED76AA5, 0xBEF57744, 0xBE6047DE, 0x3F615E64, 0x3ED76AA5, 0x3F195D3E,
+        0xBE6047DD, 0x3F4528A0}},
+      {{0x1.0ccccep+1f, -0x1.7851ecp+0f, 0x1.5d70a4p+1f},  // products
+       {0xBDBCDEDA, 0x3D24E4CE, 0x3F7EB35D, 0x3F7D341B, 0x3DF3E712, 0x3DB1E434, 0xBDEB80D6,
+        0x3F7DF814, 0xBD501431}},
+  };
+  constexpr int kBlock[9] = {0, 1, 2, 4, 5, 6, 8, 9, 10};
+  for (const Case& c : cases) {
+    CLSMatrix m;
+    m.SetRotationRadians(c.Angles);
+    for (int k = 0; k < 9; ++k) {
+      EXPECT_EQ(std::bit_cast<uint32_t>(m.m_Matrix[kBlock[k]]), c.Block[k])
+          << "angles " << c.Angles[0] << " " << c.Angles[1] << " " << c.Angles[2] << ", index "
+          << kBlock[k];
+    }
+  }
 }
 
 TEST(CLSMatrix, InverseOperations) {

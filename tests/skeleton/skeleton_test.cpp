@@ -68,9 +68,6 @@ TEST(Bone, InitComposesTheParentChain) {
         {"Spine", "Hips", {0, 5, 0}, {}},
         {"Neck", "Spine", {0, 0, 1}, {}}},
        {{{}, {1, 2, 3}}, {0, {1, 7, 3}}, {1, {1, 7, 4}}}},
-      {"child before parent takes the parent's matrix as it is then",
-       {{"Spine", "Hips", {0, 5, 0}, {}}, {"Hips", "", {1, 2, 3}, {}}},
-       {{1, {0, 5, 0}}, {{}, {1, 2, 3}}}},
       {"unresolved parent name: own matrix, no parent",
        {{"Hips", "", {1, 2, 3}, {}}, {"Arm", "Nobody", {2, 0, 0}, {}}},
        {{{}, {1, 2, 3}}, {{}, {2, 0, 0}}}},
@@ -88,7 +85,8 @@ TEST(Bone, InitComposesTheParentChain) {
        {{{}, {1, 0, 0}}, {{}, {2, 0, 0}}, {0, {1, 1, 0}}}},
   };
   for (const Case& c : cases) {
-    // Bone by bone, and all at once through the name table: the same result.
+    // Bone by bone in list order, and all at once: the same result where
+    // parents come first.
     for (bool together : {false, true}) {
       TGLTall3DSMesh scene;
       TGLSkeleton* skeleton = Build(scene, c.Bones);
@@ -106,6 +104,58 @@ TEST(Bone, InitComposesTheParentChain) {
         ExpectNear(TranslationOf(bone), e.Translation, what);
         EXPECT_EQ(bone.FMatrix.m_Matrix[15], 1.0f) << what;
       }
+    }
+  }
+}
+
+TEST(Skeleton, InitBonesComposesParentsFirstWhateverTheOrder) {
+  // Listed leaf first; the root is turned a quarter about Z, so a child
+  // composed with anything but its parent's final matrix lands elsewhere.
+  const float quarter = std::numbers::pi_v<float> / 2;
+  TGLTall3DSMesh scene;
+  TGLSkeleton* skeleton = Build(scene, {{"Hand", "Arm", {0, 0, 1}, {}},
+                                        {"Arm", "Hips", {0, 5, 0}, {}},
+                                        {"Hips", "", {1, 2, 3}, {0, 0, quarter}}});
+  skeleton->InitBones();
+  EXPECT_EQ(skeleton->FBone[0]->FParent, skeleton->FBone[1]);
+  EXPECT_EQ(skeleton->FBone[1]->FParent, skeleton->FBone[2]);
+  ExpectNear(TranslationOf(*skeleton->FBone[2]), {1, 2, 3}, "Hips");
+  ExpectNear(TranslationOf(*skeleton->FBone[1]), {-4, 2, 3}, "Arm");
+  ExpectNear(TranslationOf(*skeleton->FBone[0]), {-4, 2, 4}, "Hand");
+}
+
+TEST(Skeleton, ParentLinksThatLoopAreRefused) {
+  struct Case {
+    const char* Name;
+    std::vector<BoneSpec> Bones;
+    std::string Message;
+  };
+  const std::vector<Case> cases = {
+      {"a bone naming itself (letter case folds)",
+       {{"Hips", "", {}, {}}, {"Arm", "arm", {}, {}}},
+       "Bone \"Arm\" is its own parent"},
+      {"two bones naming each other",
+       {{"A", "B", {}, {}}, {"B", "A", {}, {}}},
+       "Bone \"A\" is its own ancestor through \"B\""},
+      {"a loop of three below a sound root",
+       {{"Root", "", {}, {}}, {"B", "D", {}, {}}, {"C", "B", {}, {}}, {"D", "C", {}, {}}},
+       "Bone \"B\" is its own ancestor through \"D\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TGLTall3DSMesh scene;
+    TGLSkeleton* skeleton = Build(scene, c.Bones);
+    skeleton->FBone[0]->FTranslate = {1, 1, 1};
+    try {
+      skeleton->InitBones();
+      ADD_FAILURE() << "no error";
+    } catch (const RangeError& e) {
+      EXPECT_EQ(e.Message(), c.Message);
+    }
+    // Refused before any bone changed.
+    for (const TGL3DSBone* bone : skeleton->FBone) {
+      EXPECT_EQ(bone->FParent, nullptr);
+      ExpectNear(TranslationOf(*bone), {0, 0, 0}, bone->FName);
     }
   }
 }

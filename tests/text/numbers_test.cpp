@@ -363,4 +363,29 @@ TEST_F(NumberFormatLocale, ReadsTheUserLocale) {
   ExpectFormat(nullptr, nullptr, '.', ',');
 }
 
+TEST_F(NumberFormatLocale, FileNumbersKeepThePointWhereTheUserHasTheComma) {
+  if (FDir.empty() || !FAvailable) GTEST_SKIP() << "localedef could not build test locales";
+  EXPECT_EXIT(
+      {
+        setenv("LOCPATH", FDir.c_str(), 1);
+        setenv("LC_ALL", "de_DE.UTF-8", 1);
+        auto converts = [](auto parse, const char* text) {
+          try {
+            return static_cast<double>(parse(text));
+          } catch (const ConversionError&) {
+            return -1.0;
+          }
+        };
+        auto user = [](const char* t) { return ParseFloat(t); };
+        auto file = [](const char* t) { return ParseFileFloat(t); };
+        auto file32 = [](const char* t) { return ParseFloat32(t); };
+        std::fprintf(stderr, "user %g %g file %g %g %g file32 %g %g\n", converts(user, "2,5"),
+                     converts(user, "2.5"), converts(file, "2.5"), converts(file, "2,5"),
+                     converts(file, "1.000"), converts(file32, "0.25"), converts(file32, "0,25"));
+        std::fflush(stderr);
+        _exit(0);
+      },
+      testing::ExitedWithCode(0), "user 2.5 -1 file 2.5 -1 1 file32 0.25 -1");
+}
+
 }  // namespace

@@ -23,7 +23,6 @@
 #include "modellib/io/stream.h"
 #include "tests/support/reference_fields.h"
 #include "tests/support/scratch_dir.h"
-#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -106,7 +105,8 @@ TEST(TextScan, FieldsFollowTheReferenceRules) {
 
     byIndex.Reset(line);
     for (size_t f = expected.size(); f-- > 0;) EXPECT_EQ(byIndex[int64_t(f)], expected[f]) << line;
-    for (size_t f = 0; f < expected.size(); ++f) EXPECT_EQ(byIndex[int64_t(f)], expected[f]) << line;
+    for (size_t f = 0; f < expected.size(); ++f)
+      EXPECT_EQ(byIndex[int64_t(f)], expected[f]) << line;
     EXPECT_THROW(byIndex[int64_t(expected.size())], ListIndexError) << line;
     EXPECT_THROW(byIndex[-1], ListIndexError) << line;
   }
@@ -116,7 +116,7 @@ void ExpectSameFloat(const std::string& text) {
   float expected = 0;
   std::string expectedError;
   try {
-    expected = static_cast<float>(ParseFloat(text));
+    expected = static_cast<float>(ParseFileFloat(text));
   } catch (const ConversionError& e) {
     expectedError = e.Message();
   }
@@ -129,7 +129,7 @@ void ExpectSameFloat(const std::string& text) {
   }
 }
 
-TEST(TextScan, NumbersAsParseFloatConvertsThem) {
+TEST(TextScan, NumbersAsParseFileFloatConvertsThem) {
   for (const char* text :
        {"0", "-0", "+0", "-0.000", "1.", ".5", "-.5", "+.5", ".", "-", "", "1e3", "1.5E-2", "1,5",
         "1.2.3", " 1", "1 ", "0.1", "0.3", "123456.789", "-179.99999", "9999999999999999999",
