@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "modellib/scene.h"
 #include "platform/codepage.h"
 #include "tools/support/describe_scene.h"
+#include "tools/support/describe_text.h"
 #include "tools/support/json_writer.h"
 #include "tools/support/model_files.h"
 #include "tools/support/tool_errors.h"
@@ -49,10 +49,11 @@ void PrintHelp() {
       "           line per vertex and per face).\n"
       "  --help   this text.\n"
       "\n"
-      "Exit status: 0 when the file loaded; 1 when the load failed (what was built is\n"
-      "still shown, and the error is reported as \"modelinfo: FILE: TYPE: MESSAGE (at\n"
-      "byte N)\" on standard error, or in the JSON's error member); 2 for a usage\n"
-      "error, a missing file or a name whose ending no reader takes.\n",
+      "Exit status: 0 when the file loaded; 1 when the load failed or nothing in the\n"
+      "file was recognised (what was built is still shown, and the error is reported\n"
+      "as \"modelinfo: FILE: TYPE: MESSAGE (at byte N)\" on standard error, and in the\n"
+      "JSON's error member with --json); 2 for a usage error, a missing file, one that\n"
+      "is not a regular file, or a name whose ending no reader takes.\n",
       ReadableEndings().c_str());
 }
 
@@ -84,10 +85,8 @@ int main(int argc, char** argv) {
   if (files.size() > 1) return UsageError(kTool, "one file at a time");
   const std::string& file = files[0];
 
-  std::error_code ec;
-  const auto status = std::filesystem::status(file, ec);
-  if (!std::filesystem::exists(status)) return FileError(kTool, file, "no such file");
-  if (std::filesystem::is_directory(status)) return FileError(kTool, file, "is a directory");
+  if (const std::string problem = InputFileProblem(file); !problem.empty())
+    return FileError(kTool, file, problem);
   const TModelFormat format = FormatOf(file);
   if (!CanLoad(format))
     return FileError(kTool, file, "no reader for this ending (read are " + ReadableEndings() + ")");
@@ -99,10 +98,13 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     error = ReportOf(e);
   }
+  if (!error && NothingRecognised(scene)) error = TErrorReport{"NothingRecognised", kNothingRecognised, {}, {}};
 
+  // Written as it is produced: the description of a large model never sits
+  // in memory whole.
   if (json) {
     std::string out;
-    TJsonWriter w(out);
+    TJsonWriter w(out, stdout);
     w.BeginObject();
     w.Key("file").String(file);
     w.Key("format").String(FormatName(format));
@@ -112,9 +114,10 @@ int main(int argc, char** argv) {
     w.EndObject();
     std::fwrite(out.data(), 1, out.size(), stdout);
   } else {
-    const std::string text = "file: " + platform::Windows1252ToUtf8(file) +
-                             "\nformat: " + FormatName(format) + "\n" + SceneText(scene, full);
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    TSpilledText text(stdout);
+    text.Add("file: " + platform::Windows1252ToUtf8(file) + "\nformat: " + FormatName(format) +
+             "\n");
+    SceneText(text, scene, full);
   }
   std::fflush(stdout);
   if (error) {

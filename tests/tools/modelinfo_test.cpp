@@ -1,6 +1,7 @@
 // modelinfo as a program: the real-world 3DS files, the command line, and the
 // JSON it prints.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -104,6 +105,14 @@ TEST(ModelInfo, CommandLine) {
   const std::string model = scratch.Write("model.3DS", Write3DS(file));
   const std::string other = scratch.Write("model.obj", "o x\n");
   const std::string dir = scratch.Path().string();
+  // Reading either would never end: the zero device has no end, and a pipe
+  // with no writer blocks.
+  const std::string zero = dir + "/zero.3ds", fifo = dir + "/pipe.bin";
+  std::filesystem::create_symlink("/dev/zero", zero);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // Bytes in which no reader finds anything: an empty scene, not a success.
+  const std::string junk = scratch.Write("junk.3ds", "plain text, no chunks\n");
+  const std::string noMagic = scratch.Write("junk.bin", std::string(64, 'x'));
   struct Case {
     std::vector<std::string> Args;
     int Exit;
@@ -121,12 +130,16 @@ TEST(ModelInfo, CommandLine) {
       {{dir}, 2, "", "is a directory"},
       {{other}, 2, "", "no reader for this ending (read are .3ds, .txt, .bin"},
       {{"--", "--json"}, 2, "", "--json: no such file"},
+      {{zero}, 2, "", "zero.3ds: is not a regular file"},
+      {{"--json", fifo}, 2, "", "pipe.bin: is not a regular file"},
+      {{junk}, 1, "meshes: 0 of 0 objects", "junk.3ds: NothingRecognised: nothing in the file"},
+      {{"--json", noMagic}, 1, "\"type\": \"NothingRecognised\"", "junk.bin: NothingRecognised"},
   };
   for (const Case& c : cases) {
     std::string shown;
     for (const std::string& a : c.Args) shown += a + " ";
     SCOPED_TRACE(shown);
-    TProgramRun run = RunProgram(kModelInfo, c.Args);
+    TProgramRun run = RunProgram(kModelInfo, c.Args, 20000);
     EXPECT_EQ(run.Exit, c.Exit) << run.Err;
     EXPECT_NE(run.Out.find(c.Out), std::string::npos) << run.Out;
     EXPECT_NE(run.Err.find(c.Err), std::string::npos) << run.Err;
