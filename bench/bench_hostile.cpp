@@ -2,8 +2,8 @@
 // at 1 and 8 MB, through the file entry of its reader. Loading must take time
 // linear in the input: for each recipe the two figures agree within 2x.
 //
-// Prints, after the table, each recipe's time per MB at both sizes and their
-// ratio (8 MB over 1 MB); exits 1 when a ratio exceeds 2.
+// Prints, after the table, each recipe's CPU time per MB at both sizes and
+// their ratio (8 MB over 1 MB); exits 1 when a ratio exceeds 2.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -91,12 +91,14 @@ int main(int argc, char** argv) {
   TRatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   int status = 0;
-  std::printf("\n%-62s %12s %12s %7s\n", "recipe", "ms/MB at 1", "ms/MB at 8", "ratio");
+  std::printf("\n%-62s %12s %12s %7s\n", "recipe", "cpu ms/MB 1", "cpu ms/MB 8", "ratio");
   for (size_t i = 0; i < count; ++i) {
     const TRunTimes* small = reporter.Find(RunName(i, 1));
     const TRunTimes* large = reporter.Find(RunName(i, 8));
     if (!small || !large) continue;
-    const double perSmall = small->Real * 1e3 / 1, perLarge = large->Real * 1e3 / 8;
+    // CPU time: the machines these run on are often shared, and waiting for
+    // a core says nothing about the reader.
+    const double perSmall = small->Cpu * 1e3 / 1, perLarge = large->Cpu * 1e3 / 8;
     const double ratio = perLarge / perSmall;
     std::printf("%-62s %12.2f %12.2f %7.2f%s\n", recipes::All()[i].Name, perSmall, perLarge, ratio,
                 ratio > 2 ? "  NOT LINEAR" : "");
