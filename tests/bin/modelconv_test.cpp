@@ -194,6 +194,25 @@ TJsonValue Info(const std::string& file) {
   return TJsonValue::Parse(run.Out);
 }
 
+// An object without a mesh chunk (a hidden or empty one) before a real mesh:
+// both are counted, the mesh is processed, and both are written.
+TEST(Modelconv, AnEmptyObjectBeforeAMeshLosesNothing) {
+  if (!kModelconv || !kModelinfo) GTEST_SKIP() << "modelconv or modelinfo is not built";
+  TScratchDir dir;
+  TChunkWriter w;
+  w.Begin(MAIN3DS).Begin(EDIT3DS);
+  w.Begin(EDIT_OBJECT).Name("Hidden").Empty(OBJ_HIDDEN).End();
+  WriteObject(w, Triangle3DS("Tri"));
+  const std::string in = dir.Write("model.3ds", w.End().End().Take());
+  const std::string out = dir.File("model.bin");
+  TProgramRun run = RunProgram(kModelconv, {in, out});
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  const TJsonValue source = Info(in), bin = Info(out);
+  EXPECT_EQ(source["num_meshes"].Text, "2");
+  EXPECT_EQ(source["meshes"][1]["face_normal"].Items.size(), 1u);
+  ExpectSameModel(source, bin, true);
+}
+
 void ConvertFolder(const std::string& folder, const std::string& ending, bool vertexNormals) {
   if (!kModelconv || !kModelinfo) GTEST_SKIP() << "modelconv or modelinfo is not built";
   const char* root = std::getenv("CRISTALLO_CORPUS_DIR");
