@@ -1,9 +1,11 @@
 // modelinfo as a program: the real-world 3DS files, the command line, and the
 // JSON it prints.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "modellib/readers/chunks_3ds.h"
+#include "tests/support/hostile_inputs.h"
 #include "tests/support/json_value.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scene_3ds.h"
@@ -188,6 +191,31 @@ TEST(ModelInfo, JsonHoldsWhatTheSceneHolds) {
   EXPECT_EQ(info["render_order"][0].AsNumber(), 0);
   EXPECT_EQ(info["skeletons"].Size(), 0u);
   EXPECT_TRUE(info["error"].IsNull());
+}
+
+// What modelinfo holds at its peak, its description included, stays within
+// 64 x the file + 64 MB on the most costly input: its output is written as
+// it is made, not gathered whole. Measured as the largest resident size of
+// the programs this test ran (each test runs in a process of its own).
+TEST(ModelInfo, PeakMemoryStaysWithinTheBoundOnAHostileFile) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's quarantine and shadow memory swell the resident size";
+#else
+  constexpr size_t kBytes = size_t{2} << 20;
+  TScratchDir scratch;
+  const std::string path =
+      scratch.Write("objects.3ds", recipes::All().front().Make(kBytes));
+  for (const char* mode : {"--json", "--full"}) {
+    TProgramRun run = RunProgram(kModelInfo, {mode, path});
+    EXPECT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_GT(run.Out.size(), kBytes);
+  }
+  struct rusage usage;
+  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+  const double peakMB = static_cast<double>(usage.ru_maxrss) / 1024;
+  std::printf("modelinfo's peak resident size: %.1f MB for a %zu MB file\n", peakMB, kBytes >> 20);
+  EXPECT_LE(peakMB, 64.0 * 2 + 64);
+#endif
 }
 
 TEST(ModelInfo, AFailedLoadShowsWhatWasBuiltAndTheError) {
