@@ -2,6 +2,7 @@
 // heap at its peak, whatever the file claims: each hostile recipe at 1 MB and
 // at 4 MB, through the file entry of its reader.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -70,6 +71,34 @@ TEST(MemoryBound, EveryRecipeAtOneAndFourMegabytes) {
       // A bitmap's handle keeps its slot in the process's handle table.
       if (std::string(recipe.Ending) != ".bmp") {
         EXPECT_EQ(LiveHeap(), before) << "the load left memory behind";
+      }
+    }
+  }
+}
+
+// A device or a pipe under a model's name is refused at once by every
+// loader: the zero device never ends and a pipe without a writer blocks.
+TEST(MemoryBound, EveryLoaderRefusesWhatIsNotARegularFile) {
+  TScratchDir dir;
+  const std::string fifo = dir.File("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const char* ending : {".3ds", ".txt", ".bin", ".bvh", ".bmp"}) {
+    for (const std::string& target : {std::string("/dev/zero"), fifo}) {
+      const std::string name = dir.File(std::string("link") + ending);
+      std::filesystem::remove(name);
+      std::filesystem::create_symlink(target, name);
+      SCOPED_TRACE(name + " -> " + target);
+      std::string outcome;
+      Load(name, ending, outcome);
+      EXPECT_TRUE(outcome == "refused" || outcome.starts_with("failed: Unable to open file"))
+          << outcome;
+      if (std::string(ending) == ".txt") {
+        // The same text read as a skeleton.
+        const std::string skeleton = dir.File("skeleton.txt");
+        std::filesystem::remove(skeleton);
+        std::filesystem::create_symlink(target, skeleton);
+        Load(skeleton, ending, outcome);
+        EXPECT_TRUE(outcome.starts_with("failed: Unable to open file")) << outcome;
       }
     }
   }
