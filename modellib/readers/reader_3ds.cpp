@@ -21,11 +21,11 @@
 // here carrying the byte offset of the offending index in the file.
 #include <algorithm>
 #include <cstring>
-#include <string_view>
-#include <unordered_map>
 #include <iterator>
 #include <optional>
 #include <span>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "modellib/checked.h"
