@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/alloc_budget.h"
 #include "modellib/errors.h"
 #include "modellib/scene.h"
 
@@ -47,6 +48,7 @@ void CheckScene(const TGLTall3DSMesh& scene, bool loaded) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const TAllocationBudget budget(size);
   TGLTall3DSMesh scene;
   scene.FMasterScale = 0.25f;
   bool loaded = true;

@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz/alloc_budget.h"
 #include "modellib/errors.h"
 #include "modellib/io/stream.h"
 #include "modellib/scene.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const TAllocationBudget budget(size);
   TGLTall3DSMesh scene;
   try {
     scene.LoadBinFromBytes({data, size});

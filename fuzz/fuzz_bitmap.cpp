@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 
+#include "fuzz/alloc_budget.h"
 #include "glwindow/controls/bitmapregion.h"
 #include "glwindow/controls/loadbmp.h"
 
@@ -53,6 +54,7 @@ bool Leaked() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const TAllocationBudget budget(size);
   static const std::string path = ScratchFile();
   static const bool removeAtExit = [] {
     std::atexit([] { unlink(path.c_str()); });

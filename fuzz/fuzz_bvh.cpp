@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/alloc_budget.h"
 #include "modellib/errors.h"
 #include "modellib/io/fields.h"
 #include "modellib/io/lines.h"
@@ -73,6 +74,7 @@ void CheckScanning(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const TAllocationBudget budget(size);
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   CheckScanning(text);
 

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <span>
 
+#include "fuzz/alloc_budget.h"
 #include "modellib/errors.h"
 #include "modellib/scene.h"
 #include "modellib/skeleton/skeleton.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const TAllocationBudget budget(size);
   const std::span<const uint8_t> bytes(data, size);
   TGLTall3DSMesh scene;
   bool meshesRead = true;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fuzz/alloc_budget.h"
 #include "modellib/errors.h"
 #include "modellib/io/fields.h"
 #include "modellib/io/lines.h"
@@ -12,6 +13,7 @@
 #include "modellib/io/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const TAllocationBudget budget(size);
   TByteStream stream(std::string(reinterpret_cast<const char*>(data), size));
   const TLineList lines = LoadLines(stream);
   TFieldList fields;

@@ -1,5 +1,6 @@
 // Geometry post-processing: pivots, scale, normals, bounds, render order.
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "modellib/checked.h"
@@ -66,14 +67,15 @@ void TGLTall3DSMesh::CalcVNormals() {
   // when they are computed twice.
   const size_t meshes =
       std::min<int64_t>(std::max(FNumMeshes, 0), static_cast<int64_t>(FMesh.size()));
-  std::vector<std::vector<T3DPoint>> faceNormals(meshes);
+  // Only meshes with faces take an entry, so that empty meshes cost nothing.
+  std::vector<std::pair<TGL3DSMesh*, std::vector<T3DPoint>>> faceNormals;
   for (size_t i = 0; i < meshes; ++i) {
     TGL3DSMesh* mesh = FMesh[i];
     if (!mesh || mesh->FNumIndices <= 0) continue;
     mesh->FVNormal.resize(std::max<int32_t>(mesh->FNumVertex, 0));
     mesh->FNormalIndices.resize(mesh->FNumIndices);
     const size_t faces = FaceCount(*mesh);
-    std::vector<T3DPoint>& normals = faceNormals[i];
+    std::vector<T3DPoint>& normals = faceNormals.emplace_back(mesh, std::vector<T3DPoint>()).second;
     normals.resize(faces);
     for (size_t f = 0; f < faces; ++f) {
       uint16_t a = mesh->FIndices[3 * f], b = mesh->FIndices[3 * f + 1],
@@ -90,10 +92,7 @@ void TGLTall3DSMesh::CalcVNormals() {
     }
   }
   // Second pass: one normal per face.
-  for (size_t i = 0; i < meshes; ++i) {
-    TGL3DSMesh* mesh = FMesh[i];
-    if (mesh && mesh->FNumIndices > 0) mesh->FaceNormal = std::move(faceNormals[i]);
-  }
+  for (auto& [mesh, normals] : faceNormals) mesh->FaceNormal = std::move(normals);
 }
 
 void TGL3DSMesh::CalculateSize() {

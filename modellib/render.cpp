@@ -36,8 +36,9 @@ void TGL3DSMaterial::Apply() {
 
 void TGL3DSMesh::Render() {
   auto* scene = dynamic_cast<TGLTall3DSMesh*>(Owner());
-  // 999 is a value no face carries, so the first face applies its material.
-  uint32_t MatID = 999;
+  // -1 is a value no face carries (FMatID entries are 16-bit), so the first
+  // face always applies its own material, whatever index it names.
+  int64_t MatID = -1;
   size_t faces = std::min<size_t>(FNumIndices < 0 ? 0 : FNumIndices, FIndices.size()) / 3;
   static const TGLMap kNoMapping;
   static const T3DPoint kNoNormal;

@@ -3,7 +3,6 @@
 // animation too) as glTF 2.0.
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,10 +83,11 @@ void PrintHelp() {
       "Options: --help (this text); --version (the program's version); \"--\" ends\n"
       "the options.\n"
       "\n"
-      "Exit status: 0 when OUT was written; 1 when IN failed to load or OUT could not\n"
-      "be written, reported as \"modelconv: FILE: TYPE: MESSAGE (at byte N)\" on\n"
-      "standard error; 2 for a usage error, a missing input file or a name whose\n"
-      "ending no reader takes.\n",
+      "Exit status: 0 when OUT was written; 1 when IN failed to load, nothing in it\n"
+      "was recognised (no output is written then) or OUT could not be written,\n"
+      "reported as \"modelconv: FILE: TYPE: MESSAGE (at byte N)\" on standard error;\n"
+      "2 for a usage error, a missing input file, one that is not a regular file or a\n"
+      "name whose ending no reader takes.\n",
       ReadableEndings().c_str());
 }
 
@@ -118,10 +118,8 @@ int main(int argc, char** argv) {
   const std::string& in = files[0];
   const std::string& out = files[1];
 
-  std::error_code ec;
-  const auto status = std::filesystem::status(in, ec);
-  if (!std::filesystem::exists(status)) return FileError(kTool, in, "no such file");
-  if (std::filesystem::is_directory(status)) return FileError(kTool, in, "is a directory");
+  if (const std::string problem = InputFileProblem(in); !problem.empty())
+    return FileError(kTool, in, problem);
   const TModelFormat format = FormatOf(in);
   const TOutput output = OutputOf(out);
   if (format == TModelFormat::Skeleton && output == TOutput::Bin)
@@ -139,6 +137,9 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     return ReportFailure(kTool, in, e);
   }
+  // An empty output would pass for a converted model.
+  if (NothingRecognised(scene))
+    return FileError(kTool, in, std::string(kNothingRecognised) + "; nothing written", kExitFailed);
   try {
     if (output == TOutput::Bin) {
       scene.SaveBinToFile(out);

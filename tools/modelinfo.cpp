@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,10 +51,11 @@ void PrintHelp() {
       "  --help   this text.\n"
       "  --version  the program's name and version.\n"
       "\n"
-      "Exit status: 0 when the file loaded; 1 when the load failed (what was built is\n"
-      "still shown, and the error is reported as \"modelinfo: FILE: TYPE: MESSAGE (at\n"
-      "byte N)\" on standard error, or in the JSON's error member); 2 for a usage\n"
-      "error, a missing file or a name whose ending no reader takes.\n",
+      "Exit status: 0 when the file loaded; 1 when the load failed or nothing in the\n"
+      "file was recognised (what was built is still shown, and the error is reported\n"
+      "as \"modelinfo: FILE: TYPE: MESSAGE (at byte N)\" on standard error, and in the\n"
+      "JSON's error member with --json); 2 for a usage error, a missing file, one that\n"
+      "is not a regular file, or a name whose ending no reader takes.\n",
       ReadableEndings().c_str());
 }
 
@@ -89,10 +89,8 @@ int main(int argc, char** argv) {
   if (files.size() > 1) return UsageError(kTool, "one file at a time");
   const std::string& file = files[0];
 
-  std::error_code ec;
-  const auto status = std::filesystem::status(file, ec);
-  if (!std::filesystem::exists(status)) return FileError(kTool, file, "no such file");
-  if (std::filesystem::is_directory(status)) return FileError(kTool, file, "is a directory");
+  if (const std::string problem = InputFileProblem(file); !problem.empty())
+    return FileError(kTool, file, problem);
   const TModelFormat format = FormatOf(file);
   if (!CanLoad(format))
     return FileError(kTool, file, "no reader for this ending (read are " + ReadableEndings() + ")");
@@ -104,10 +102,13 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     error = ReportOf(e);
   }
+  if (!error && NothingRecognised(scene)) error = TErrorReport{"NothingRecognised", kNothingRecognised, {}, {}};
 
+  // Written as it is produced: the description of a large model never sits
+  // in memory whole.
   if (json) {
     std::string out;
-    TJsonWriter w(out);
+    TJsonWriter w(out, stdout);
     w.BeginObject();
     w.Key("file").FileName(file);
     w.Key("format").String(FormatName(format));
@@ -117,9 +118,10 @@ int main(int argc, char** argv) {
     w.EndObject();
     std::fwrite(out.data(), 1, out.size(), stdout);
   } else {
-    const std::string text = "file: " + FileNameText(file) +
-                             "\nformat: " + FormatName(format) + "\n" + SceneText(scene, full);
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    TSpilledText text(stdout);
+    text.Add("file: " + FileNameText(file) + "\nformat: " + FormatName(format) +
+             "\n");
+    SceneText(text, scene, full);
   }
   std::fflush(stdout);
   if (error) {

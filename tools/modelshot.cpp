@@ -336,10 +336,8 @@ int main(int argc, char** argv) {
   Options o;
   if (const std::optional<int> end = ParseArguments(argc, argv, &o)) return *end;
 
-  std::error_code ec;
-  const auto status = std::filesystem::status(o.Model, ec);
-  if (!std::filesystem::exists(status)) return FileError(kTool, o.Model, "no such file");
-  if (std::filesystem::is_directory(status)) return FileError(kTool, o.Model, "is a directory");
+  if (const std::string problem = InputFileProblem(o.Model); !problem.empty())
+    return FileError(kTool, o.Model, problem);
   if (!CanLoad(FormatOf(o.Model)))
     return FileError(kTool, o.Model,
                      "no reader for this ending (read are " + ReadableEndings() + ")", kExitUsage);

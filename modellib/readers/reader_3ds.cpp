@@ -24,6 +24,8 @@
 #include <iterator>
 #include <optional>
 #include <span>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "modellib/checked.h"
@@ -31,6 +33,7 @@
 #include "modellib/io/byte_cursor.h"
 #include "modellib/io/file_bytes.h"
 #include "modellib/io/stream.h"
+#include "modellib/io/text.h"
 #include "modellib/readers/chunks_3ds.h"
 #include "modellib/scene.h"
 
@@ -67,6 +70,22 @@ struct TDecodingIterator {
   bool operator==(const TDecodingIterator& o) const { return FIndex == o.FIndex; }
 };
 
+// Material names folded to ASCII upper case for lookup: hash and equality
+// agree with GetMaterialIDByName's comparison.
+struct TFoldedHash {
+  size_t operator()(std::string_view s) const {
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : s) {
+      if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+      h = (h ^ c) * 1099511628211ull;
+    }
+    return static_cast<size_t>(h);
+  }
+};
+struct TFoldedEqual {
+  bool operator()(std::string_view a, std::string_view b) const { return SameTextAscii(a, b); }
+};
+
 // Fills a vector with count values decoded from the file without first
 // zero-filling it: vector::assign from a forward range allocates once and
 // constructs each element from the iterator.
@@ -96,9 +115,11 @@ class T3DSWalk {
     return FEnd ? *FEnd : FIn.Offset();
   }
 
-  // Byte offset of each mesh's face records (-1 for none), to locate errors
-  // that the post-processing raises for bad vertex indices.
-  std::vector<int64_t> FFaceDataOffset;
+  // Byte offset of the face records of each mesh that has them, in mesh
+  // order, to locate errors that the post-processing raises for bad vertex
+  // indices. Only meshes with faces take an entry: an object costs nothing
+  // here until its data arrives.
+  std::vector<std::pair<size_t, int64_t>> FFaceDataOffset;
 
  private:
   TGLTall3DSMesh& FScene;
@@ -114,6 +135,10 @@ class T3DSWalk {
   // them (the count never wraps).
   uint64_t MatArr = 0;
   bool BumpMap = false;  // the next MAT_MAPFILE belongs to a bump map
+  // The first material of each folded name, kept as materials arrive: one
+  // lookup per material group instead of a pass over every material. The
+  // keys view the materials' own names, which the walk never changes.
+  std::unordered_map<std::string_view, int32_t, TFoldedHash, TFoldedEqual> FMaterialIndex;
 
   bool Need(size_t count) const { return FIn.Has(count); }
   size_t Left() const { return FIn.Left(); }
@@ -176,11 +201,11 @@ class T3DSWalk {
         return EditObject();
       case OBJ_TRIMESH:
         if (CurrentMesh()) MatArr = 0;
-        CountMesh();
+        ObjectData();
         return true;
       case OBJ_LIGHT:
       case OBJ_CAMERA:
-        CountMesh();
+        ObjectData();
         return SkipChunk(length);
       case TRI_VERTEXL:
         return Vertices();
@@ -268,12 +293,12 @@ class T3DSWalk {
     return Skip(length - kHeaderSize);
   }
 
-  // Triangle meshes, lights and cameras count as meshes. A count beyond the
-  // objects read (such a chunk before the first object, or a second one in
-  // the same object) would send post-processing and rendering past the end of
-  // FMesh, so it is not taken.
-  void CountMesh() {
-    if (static_cast<uint64_t>(FScene.FNumMeshes) < ACount) ++FScene.FNumMeshes;
+  // A triangle mesh, light or camera gives the current object its one empty
+  // material name (replaced by the first material group). An object that holds
+  // none of them has no names: it costs no more than the object itself.
+  void ObjectData() {
+    TGL3DSMesh* mesh = CurrentMesh();
+    if (mesh && mesh->FMatName.empty()) mesh->FMatName.emplace_back();
   }
 
   bool EditObject() {
@@ -282,12 +307,15 @@ class T3DSWalk {
     ++ACount;
     auto* mesh = new TGL3DSMesh(&FScene);
     FScene.FMesh.push_back(mesh);
+    // Every object counts, whatever it holds: one without a mesh chunk (a
+    // hidden or empty object) must not leave a later mesh outside the count,
+    // where post-processing, drawing and writing would pass it over.
+    FScene.FNumMeshes = CheckedCast<int32_t>(ACount);
     FScene.FRenderOrder.resize(ACount);
     FScene.FRenderOrder[ACount - 1] = CheckedCast<int32_t>(ACount - 1);
     mesh->FID = CheckedCast<int32_t>(ACount);
     mesh->FName = std::move(*name);
-    mesh->FMatName.assign(1, std::string());
-    FFaceDataOffset.push_back(-1);
+    MatArr = 0;
     return true;
   }
 
@@ -322,7 +350,11 @@ class T3DSWalk {
       });
       mesh->FNormalIndices = mesh->FIndices;
       mesh->FNumIndices = static_cast<int32_t>(3 * k);
-      FFaceDataOffset[ACount - 1] = static_cast<int64_t>(FIn.Offset());
+      const int64_t offset = static_cast<int64_t>(FIn.Offset());
+      if (!FFaceDataOffset.empty() && FFaceDataOffset.back().first == ACount - 1)
+        FFaceDataOffset.back().second = offset;
+      else
+        FFaceDataOffset.emplace_back(ACount - 1, offset);
     }
     FIn.Take(k * kFaceRecord);
     return k == n;
@@ -343,9 +375,10 @@ class T3DSWalk {
     auto [n, k] = *count;
     if (mesh && n > 0) {
       const size_t faces = static_cast<size_t>(std::max(mesh->FNumIndices, 0)) / 3;
-      mesh->FMatID.resize(faces);
+      // Faces that no group names have no material.
+      mesh->FMatID.resize(faces, kNoMaterial);
       // A name the scene does not hold marks its faces "no material".
-      int32_t found = FScene.GetMaterialIDByName(*name);
+      int32_t found = MaterialID(*name);
       uint16_t matID = kNoMaterial;
       if (found >= 0) {
         // kNoMaterial itself is no index a material can have.
@@ -364,6 +397,13 @@ class T3DSWalk {
     }
     FIn.Take(k * kFaceNumberRecord);
     return k == n;
+  }
+
+  // GetMaterialIDByName through the index.
+  int32_t MaterialID(std::string_view name) const {
+    if (FScene.FNumMaterials <= 0) return -1;
+    auto it = FMaterialIndex.find(name);
+    return it == FMaterialIndex.end() ? -1 : it->second;
   }
 
   bool Mapping() {
@@ -418,6 +458,7 @@ class T3DSWalk {
     ++FScene.FNumMaterials;
     material->FTransparency = 1.0f;
     material->FName = std::move(*name);
+    FMaterialIndex.try_emplace(material->FName, CheckedCast<int32_t>(MCount - 1));
     return true;
   }
 
@@ -499,7 +540,9 @@ void StartReading(TGLTall3DSMesh& scene) {
 
 // Walks the bytes from start; returns the face data offsets and the position
 // where the walk ended.
-std::pair<std::vector<int64_t>, uint64_t> Walk(TGLTall3DSMesh& scene,
+using TFaceOffsets = std::vector<std::pair<size_t, int64_t>>;
+
+std::pair<TFaceOffsets, uint64_t> Walk(TGLTall3DSMesh& scene,
                                                std::span<const uint8_t> bytes, size_t start) {
   StartReading(scene);
   T3DSWalk walk(scene, bytes, start);
@@ -510,23 +553,24 @@ std::pair<std::vector<int64_t>, uint64_t> Walk(TGLTall3DSMesh& scene,
 // Byte offset of the first vertex index, in the order the normal computation
 // visits them, that lies outside its mesh; empty when there is none.
 std::optional<int64_t> BadIndexOffset(const TGLTall3DSMesh& scene,
-                                      const std::vector<int64_t>& faceOffsets) {
+                                      const TFaceOffsets& faceOffsets) {
   const size_t meshes = std::min<size_t>(std::max(scene.FNumMeshes, 0), scene.FMesh.size());
-  for (size_t i = 0; i < meshes && i < faceOffsets.size(); ++i) {
+  for (auto [i, offset] : faceOffsets) {
+    if (i >= meshes) break;
     const TGL3DSMesh* mesh = scene.FMesh[i];
-    if (!mesh || mesh->FNumIndices <= 0 || faceOffsets[i] < 0) continue;
+    if (!mesh || mesh->FNumIndices <= 0) continue;
     const size_t limit =
         std::min<size_t>(mesh->FVertex.size(), static_cast<size_t>(std::max(mesh->FNumVertex, 0)));
     const size_t n = std::min<size_t>(mesh->FNumIndices, mesh->FIndices.size()) / 3 * 3;
     for (size_t j = 0; j < n; ++j) {
       if (mesh->FIndices[j] >= limit)
-        return faceOffsets[i] + static_cast<int64_t>(j / 3 * kFaceRecord + j % 3 * 2);
+        return offset + static_cast<int64_t>(j / 3 * kFaceRecord + j % 3 * 2);
     }
   }
   return std::nullopt;
 }
 
-void Finish(TGLTall3DSMesh& scene, const std::vector<int64_t>& faceOffsets) {
+void Finish(TGLTall3DSMesh& scene, const TFaceOffsets& faceOffsets) {
   try {
     scene.MoveToPivot();
     scene.CalculateScale();
@@ -551,7 +595,7 @@ void Finish(TGLTall3DSMesh& scene, const std::vector<int64_t>& faceOffsets) {
 void TGLTall3DSMesh::Load3DSFromFile(const std::string& FileName) {
   FType = Mesh3DS;
   TByteBuffer file = FileBytes(FileName);
-  std::vector<int64_t> faceOffsets = Walk(*this, file.Bytes(), 0).first;
+  TFaceOffsets faceOffsets = Walk(*this, file.Bytes(), 0).first;
   file.Release();  // before the normals are allocated: a lower peak
   Finish(*this, faceOffsets);
 }

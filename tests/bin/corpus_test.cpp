@@ -30,11 +30,6 @@ std::vector<fs::path> CorpusFiles(const std::string& folder) {
   return files;
 }
 
-// A reader that has not landed yet throws this placeholder error.
-bool NotBuiltYet(const ModelError& e) {
-  return e.TypeName() == "NotImplemented";
-}
-
 // cornerNormals: whether the source keeps one normal per vertex, so every
 // corner's normal survives the format's per-vertex normal list. Files are
 // loaded as the library loads them, through LoadFromFile, under a name with
@@ -43,20 +38,17 @@ void RoundTripFolder(const std::string& folder, const std::string& ending, bool 
   const std::vector<fs::path> files = CorpusFiles(folder);
   if (files.empty()) GTEST_SKIP() << "no corpus files in " << folder;
   TScratchDir dir;
-  int converted = 0;
+  size_t converted = 0;
   for (const fs::path& file : files) {
     SCOPED_TRACE(file.string());
     const fs::path named = dir.Path() / (file.stem().string() + ending);
     fs::copy_file(file, named, fs::copy_options::overwrite_existing);
     TGLTall3DSMesh source;
+    // Every corpus file is a model its reader takes: each must convert.
     try {
       source.LoadFromFile(named.string());
     } catch (const ModelError& e) {
-      if (NotBuiltYet(e)) GTEST_SKIP() << "the reader for " << folder << " is not built yet";
-      // A file its own reader refuses has nothing to convert; that reader's
-      // tests judge the refusal.
-      std::printf("not converted (%s: %s): %s\n", e.TypeName().c_str(), e.Message().c_str(),
-                  file.c_str());
+      ADD_FAILURE() << "not loaded: " << e.TypeName() << ": " << e.Message();
       continue;
     }
     std::string bytes;
@@ -81,7 +73,7 @@ void RoundTripFolder(const std::string& folder, const std::string& ending, bool 
     }
     ++converted;
   }
-  EXPECT_GT(converted, 0);
+  EXPECT_EQ(converted, files.size());
 }
 
 TEST(BinCorpus, ThreeDSFilesRoundTrip) {

@@ -1,6 +1,7 @@
 // modelconv as a program: its command line, its errors and exit codes, and
 // every corpus model converted and compared through modelinfo's JSON.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -60,6 +61,10 @@ TEST(Modelconv, CommandLine) {
   dir.Write("walk.bvh", "HIERARCHY\n");
   dir.Write("cut.bin", std::string("nsk\x02\x00\x00\x00", 7));
   fs::create_directory(dir.Path() / "folder.3ds");
+  dir.Write("text.3ds", "plain text, no chunks\n");
+  dir.Write("nomagic.bin", std::string(64, 'x'));
+  fs::create_symlink("/dev/zero", dir.Path() / "zero.3ds");
+  ASSERT_EQ(mkfifo((dir.Path() / "pipe.txt").c_str(), 0600), 0);
 
   const CommandCase cases[] = {
       {"converts", {"@/model.3ds", "@/out.bin"}, 0, "", true},
@@ -73,6 +78,16 @@ TEST(Modelconv, CommandLine) {
        {"@/folder.3ds", "@/out.bin"},
        2,
        "modelconv: @/folder.3ds: is a directory\n"},
+      {"input is a device", {"@/zero.3ds", "@/out.bin"}, 2,
+       "modelconv: @/zero.3ds: is not a regular file (a device, pipe or socket)\n"},
+      {"input is a pipe", {"@/pipe.txt", "@/out.bin"}, 2,
+       "modelconv: @/pipe.txt: is not a regular file (a device, pipe or socket)\n"},
+      {"nothing recognised in a 3DS name", {"@/text.3ds", "@/out.bin"}, 1,
+       "modelconv: @/text.3ds: nothing in the file was recognised (no meshes, materials or "
+       "skeletons); nothing written\n"},
+      {"nothing recognised in a .bin name", {"@/nomagic.bin", "@/out.bin"}, 1,
+       "modelconv: @/nomagic.bin: nothing in the file was recognised (no meshes, materials or "
+       "skeletons); nothing written\n"},
       {"no reader for the ending",
        {"@/model.obj", "@/out.bin"},
        2,
@@ -109,7 +124,7 @@ TEST(Modelconv, CommandLine) {
     fs::remove(dir.Path() / "out.BIN");
     std::vector<std::string> args;
     for (const std::string& a : c.Args) args.push_back(expand(a));
-    TProgramRun run = RunProgram(kModelconv, args);
+    TProgramRun run = RunProgram(kModelconv, args, 20000);
     EXPECT_EQ(run.Exit, c.Exit);
     EXPECT_EQ(run.Err, expand(c.Err));
     EXPECT_EQ(run.Out, "");
@@ -179,6 +194,25 @@ TJsonValue Info(const std::string& file) {
   return TJsonValue::Parse(run.Out);
 }
 
+// An object without a mesh chunk (a hidden or empty one) before a real mesh:
+// both are counted, the mesh is processed, and both are written.
+TEST(Modelconv, AnEmptyObjectBeforeAMeshLosesNothing) {
+  if (!kModelconv || !kModelinfo) GTEST_SKIP() << "modelconv or modelinfo is not built";
+  TScratchDir dir;
+  TChunkWriter w;
+  w.Begin(MAIN3DS).Begin(EDIT3DS);
+  w.Begin(EDIT_OBJECT).Name("Hidden").Empty(OBJ_HIDDEN).End();
+  WriteObject(w, Triangle3DS("Tri"));
+  const std::string in = dir.Write("model.3ds", w.End().End().Take());
+  const std::string out = dir.File("model.bin");
+  TProgramRun run = RunProgram(kModelconv, {in, out});
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  const TJsonValue source = Info(in), bin = Info(out);
+  EXPECT_EQ(source["num_meshes"].Text, "2");
+  EXPECT_EQ(source["meshes"][1]["face_normal"].Items.size(), 1u);
+  ExpectSameModel(source, bin, true);
+}
+
 void ConvertFolder(const std::string& folder, const std::string& ending, bool vertexNormals) {
   if (!kModelconv || !kModelinfo) GTEST_SKIP() << "modelconv or modelinfo is not built";
   const char* root = std::getenv("CRISTALLO_CORPUS_DIR");
@@ -188,7 +222,7 @@ void ConvertFolder(const std::string& folder, const std::string& ending, bool ve
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(fs::path(root) / folder)) files.push_back(entry);
   std::sort(files.begin(), files.end());
-  int converted = 0;
+  size_t converted = 0;
   for (const fs::path& original : files) {
     SCOPED_TRACE(original.string());
     // Files are copied under a name with the format's ending, the one file
@@ -197,15 +231,7 @@ void ConvertFolder(const std::string& folder, const std::string& ending, bool ve
     fs::copy_file(original, in, fs::copy_options::overwrite_existing);
     const std::string out = (dir.Path() / (original.stem().string() + ".bin")).string();
     TProgramRun run = RunProgram(kModelconv, {in, out});
-    if (run.Err.find("NotImplemented") != std::string::npos)
-      GTEST_SKIP() << "the reader for " << folder << " is not built yet";
-    if (run.Exit == 1 && run.Err.find(": " + in + ": ") != std::string::npos) {
-      // A model its own reader refuses has nothing to convert; that reader's
-      // tests judge the refusal. modelinfo must report the same.
-      std::printf("not converted: %s", run.Err.c_str());
-      EXPECT_EQ(RunProgram(kModelinfo, {in}).Exit, 1);
-      continue;
-    }
+    // Every corpus file is a model its reader takes: each must convert.
     ASSERT_EQ(run.Exit, 0) << run.Err;
     const TJsonValue source = Info(in), bin = Info(out);
     EXPECT_EQ(run.Err, source["skeletons"].Items.empty()
@@ -216,7 +242,7 @@ void ConvertFolder(const std::string& folder, const std::string& ending, bool ve
     ExpectSameModel(source, bin, vertexNormals);
     ++converted;
   }
-  EXPECT_GT(converted, 0);
+  EXPECT_EQ(converted, files.size());
 }
 
 TEST(Modelconv, CorpusThreeDSFilesReadBackAlike) {

@@ -240,7 +240,6 @@ TEST(BinReader, PostProcessesTheScene) {
   EXPECT_EQ(m.FaceNormal, (std::vector<T3DPoint>{{0, 0, -1}}));
   EXPECT_EQ(m.FVNormal[3], (T3DPoint{1, 1, 1}));
   EXPECT_EQ(m.FVNormal[0], (T3DPoint{1, 0, 0}));
-  EXPECT_EQ(scene->FMaterial[1]->FDetailTex, 0u);
 }
 
 // A damaged file and where the reader must notice it.

@@ -157,17 +157,25 @@ TEST(Reader3DS, Objects) {
          EXPECT_EQ(s.FVersion, 2);
          EXPECT_EQ(s.FNumMeshes, 1);
        }},
-      {"an object without a mesh chunk is not counted, and the walk stops short of it",
+      {"an object without a mesh chunk counts, and the mesh after it is processed",
        File(Then(
            [](TChunkWriter& w) {
              w.Begin(EDIT_OBJECT).Name("Empty").Begin(OBJ_HIDDEN).End().End();
+             w.Begin(EDIT_OBJECT).Name("Bare").End();
            },
            Objects({Triangle3DS("Tri")}))),
        [](const TGLTall3DSMesh& s) {
-         ASSERT_EQ(s.FMesh.size(), 2u);
-         EXPECT_EQ(s.FNumMeshes, 1);
-         // Post-processing walks FMesh[0 .. FNumMeshes-1] by position.
-         EXPECT_TRUE(s.FMesh[1]->FaceNormal.empty());
+         ASSERT_EQ(s.FMesh.size(), 3u);
+         EXPECT_EQ(s.FNumMeshes, 3);
+         EXPECT_EQ(s.FRenderOrder, (std::vector<int32_t>{0, 1, 2}));
+         EXPECT_EQ(s.FMesh[2]->FID, 3);
+         EXPECT_EQ(s.FMesh[2]->FaceNormal.size(), 1u);
+         EXPECT_EQ(s.FMesh[2]->FVNormal.size(), 3u);
+         EXPECT_EQ(s.FMesh[2]->FMaximum, (T3DPoint{1, 0, 1}));
+         EXPECT_EQ(s.FMaximum, (T3DPoint{1, 0, 1}));
+         // An object that holds nothing has nothing, not even a material name.
+         EXPECT_TRUE(s.FMesh[0]->FMatName.empty());
+         EXPECT_TRUE(s.FMesh[1]->FMatName.empty());
        }},
       {"mesh chunks beyond the objects are not counted", File([](TChunkWriter& w) {
          w.Empty(OBJ_TRIMESH);  // before any object
@@ -283,7 +291,6 @@ TEST(Reader3DS, Materials) {
          EXPECT_EQ(t.FUOff, 0.5f);
          EXPECT_EQ(t.FVOff, 0.25f);
          EXPECT_EQ(t.FRot, 1.5f);
-         EXPECT_EQ(t.FDetailTex, 0u);
          EXPECT_EQ(s.FMaterial[1]->FUS, 0.0f);
          EXPECT_EQ(s.FMaterial[1]->FVS, 0.0f);
        }},
@@ -342,16 +349,16 @@ TEST(Reader3DS, MaterialGroups) {
          // Face 9 of "stone" does not exist and is ignored.
          EXPECT_EQ(m.FMatID, (std::vector<uint16_t>{0, 1, kNoMaterial, 1}));
        }},
-      {"faces in no group keep index 0", File(Then(materials, Objects({[] {
+      {"faces in no group have no material", File(Then(materials, Objects({[] {
                                                      T3DSObjectDesc o = Triangle3DS();
                                                      o.Faces.push_back({0, 2, 1});
                                                      o.Groups = {{"glass", {1}}};
                                                      return o;
                                                    }()}))),
        [](const TGLTall3DSMesh& s) {
-         EXPECT_EQ(s.FMesh[0]->FMatID, (std::vector<uint16_t>{0, 1}));
+         EXPECT_EQ(s.FMesh[0]->FMatID, (std::vector<uint16_t>{kNoMaterial, 1}));
        }},
-      {"without materials, faces in no group still keep index 0 (found by fuzzing)",
+      {"without materials, faces in no group have no material either",
        File(Objects({[] {
          T3DSObjectDesc o = Triangle3DS();
          o.Faces.push_back({0, 2, 1});
@@ -359,8 +366,24 @@ TEST(Reader3DS, MaterialGroups) {
          return o;
        }()})),
        [](const TGLTall3DSMesh& s) {
-         EXPECT_EQ(s.FMesh[0]->FMatID, (std::vector<uint16_t>{0, kNoMaterial}));
-         EXPECT_FALSE(s.HasMaterial(0));
+         EXPECT_EQ(s.FMesh[0]->FMatID, (std::vector<uint16_t>{kNoMaterial, kNoMaterial}));
+       }},
+      {"of two names alike but for case the first wins", File(Then(
+           Then(Material("Wood", nullptr), Material("WOOD", nullptr)),
+           Objects({Triangle3DS("A", "wood"), Triangle3DS("B", "WOOD")}))),
+       [](const TGLTall3DSMesh& s) {
+         EXPECT_EQ(s.FMesh[0]->FMatID, (std::vector<uint16_t>{0}));
+         EXPECT_EQ(s.FMesh[1]->FMatID, (std::vector<uint16_t>{0}));
+       }},
+      {"each mesh's groups start afresh", File(Then(materials, Objects({four, [] {
+                   T3DSObjectDesc o = Triangle3DS("Second");
+                   o.Groups = {{"glass", {0}}};
+                   return o;
+                 }(), Triangle3DS("Third")}))),
+       [](const TGLTall3DSMesh& s) {
+         EXPECT_EQ(s.FMesh[1]->FMatName, (std::vector<std::string>{"glass"}));
+         EXPECT_EQ(s.FMesh[1]->FMatID, (std::vector<uint16_t>{1}));
+         EXPECT_EQ(s.FMesh[2]->FMatName, (std::vector<std::string>{""}));
        }},
       {"more than 255 groups in one mesh", File(Then(materials, Objects({many}))),
        [](const TGLTall3DSMesh& s) {

@@ -330,7 +330,10 @@ TEST_F(Render, MaterialsAreAppliedOnlyWhenTheFaceMaterialChanges) {
       {"0, 1, 0 applies three times", 2, {{0, 1, 0}}, 3},
       {"runs", 2, {{0, 0, 1, 1, 1, 0}}, 3},
       {"each mesh starts afresh", 1, {{0, 0}, {0}}, 2},
-      {"a first face of material 999 matches the starting value", 1000, {{999, 999, 0}}, 1},
+      // The run starts from a value no face carries: material 999 of a large
+      // scene, and after it a mesh starting with the same index, each apply.
+      {"a first face of material 999 applies it", 1000, {{999, 999, 0}, {0}}, 3},
+      {"the highest material index applies too", 65535, {{65534}}, 1},
       {"a face naming no material applies nothing", 1, {{kNoMaterial, 0, 7, 0}}, 2},
       {"a scene without materials", 0, {{0, 1}}, 0},
   };

@@ -1,8 +1,11 @@
 // modelinfo as a program: the real-world 3DS files, the command line, and the
 // JSON it prints.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "modellib/readers/chunks_3ds.h"
+#include "tests/support/hostile_inputs.h"
 #include "tests/support/json_value.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scene_3ds.h"
@@ -104,6 +108,14 @@ TEST(ModelInfo, CommandLine) {
   const std::string model = scratch.Write("model.3DS", Write3DS(file));
   const std::string other = scratch.Write("model.obj", "o x\n");
   const std::string dir = scratch.Path().string();
+  // Reading either would never end: the zero device has no end, and a pipe
+  // with no writer blocks.
+  const std::string zero = dir + "/zero.3ds", fifo = dir + "/pipe.bin";
+  std::filesystem::create_symlink("/dev/zero", zero);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // Bytes in which no reader finds anything: an empty scene, not a success.
+  const std::string junk = scratch.Write("junk.3ds", "plain text, no chunks\n");
+  const std::string noMagic = scratch.Write("junk.bin", std::string(64, 'x'));
   struct Case {
     std::vector<std::string> Args;
     int Exit;
@@ -121,12 +133,16 @@ TEST(ModelInfo, CommandLine) {
       {{dir}, 2, "", "is a directory"},
       {{other}, 2, "", "no reader for this ending (read are .3ds, .txt, .bin"},
       {{"--", "--json"}, 2, "", "--json: no such file"},
+      {{zero}, 2, "", "zero.3ds: is not a regular file"},
+      {{"--json", fifo}, 2, "", "pipe.bin: is not a regular file"},
+      {{junk}, 1, "meshes: 0 of 0 objects", "junk.3ds: NothingRecognised: nothing in the file"},
+      {{"--json", noMagic}, 1, "\"type\": \"NothingRecognised\"", "junk.bin: NothingRecognised"},
   };
   for (const Case& c : cases) {
     std::string shown;
     for (const std::string& a : c.Args) shown += a + " ";
     SCOPED_TRACE(shown);
-    TProgramRun run = RunProgram(kModelInfo, c.Args);
+    TProgramRun run = RunProgram(kModelInfo, c.Args, 20000);
     EXPECT_EQ(run.Exit, c.Exit) << run.Err;
     EXPECT_NE(run.Out.find(c.Out), std::string::npos) << run.Out;
     EXPECT_NE(run.Err.find(c.Err), std::string::npos) << run.Err;
@@ -175,6 +191,31 @@ TEST(ModelInfo, JsonHoldsWhatTheSceneHolds) {
   EXPECT_EQ(info["render_order"][0].AsNumber(), 0);
   EXPECT_EQ(info["skeletons"].Size(), 0u);
   EXPECT_TRUE(info["error"].IsNull());
+}
+
+// What modelinfo holds at its peak, its description included, stays within
+// 64 x the file + 64 MB on the most costly input: its output is written as
+// it is made, not gathered whole. Measured as the largest resident size of
+// the programs this test ran (each test runs in a process of its own).
+TEST(ModelInfo, PeakMemoryStaysWithinTheBoundOnAHostileFile) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's quarantine and shadow memory swell the resident size";
+#else
+  constexpr size_t kBytes = size_t{2} << 20;
+  TScratchDir scratch;
+  const std::string path =
+      scratch.Write("objects.3ds", recipes::All().front().Make(kBytes));
+  for (const char* mode : {"--json", "--full"}) {
+    TProgramRun run = RunProgram(kModelInfo, {mode, path});
+    EXPECT_EQ(run.Exit, 0) << run.Err;
+    EXPECT_GT(run.Out.size(), kBytes);
+  }
+  struct rusage usage;
+  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+  const double peakMB = static_cast<double>(usage.ru_maxrss) / 1024;
+  std::printf("modelinfo's peak resident size: %.1f MB for a %zu MB file\n", peakMB, kBytes >> 20);
+  EXPECT_LE(peakMB, 64.0 * 2 + 64);
+#endif
 }
 
 TEST(ModelInfo, AFailedLoadShowsWhatWasBuiltAndTheError) {

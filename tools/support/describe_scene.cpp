@@ -104,17 +104,16 @@ void WriteSceneJson(TJsonWriter& json, const TGLTall3DSMesh& scene, bool full) {
   WriteSkeletonsJson(json, scene, full);
 }
 
-std::string SceneText(const TGLTall3DSMesh& scene, bool full) {
-  std::string out;
-  auto line = [&out](const std::string& s) { out += s + "\n"; };
+void SceneText(TSpilledText& out, const TGLTall3DSMesh& scene, bool full) {
+  auto line = [&out](const std::string& s) { out.Add(s + "\n"); };
   line("type: " + std::to_string(scene.FType));
   line("meshes: " + std::to_string(scene.FNumMeshes) + " of " + std::to_string(scene.FMesh.size()) +
        " objects");
   line("materials: " + std::to_string(scene.FNumMaterials));
   line("box: " + PointText(scene.FMinimum) + " - " + PointText(scene.FMaximum));
-  std::string order = "render order:";
-  for (int32_t i : scene.FRenderOrder) order += " " + std::to_string(i);
-  line(order);
+  out.Add("render order:");
+  for (int32_t i : scene.FRenderOrder) out.Add(" " + std::to_string(i));
+  out.Add("\n");
   for (size_t i = 0; i < scene.FMesh.size(); ++i) {
     const TGL3DSMesh* m = scene.FMesh[i];
     if (!m) {
@@ -166,7 +165,6 @@ std::string SceneText(const TGLTall3DSMesh& scene, bool full) {
   }
   line("skeletons: " + std::to_string(scene.FSkeleton.size()));
   for (const TGLSkeleton* s : scene.FSkeleton) {
-    if (s) out += SkeletonText(*s, full);
+    if (s) SkeletonText(out, *s, full);
   }
-  return out;
 }

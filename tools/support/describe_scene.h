@@ -4,10 +4,9 @@
 // as null, material indices as stored (65535 for "no material").
 #pragma once
 
-#include <string>
-
 class TGLTall3DSMesh;
 class TJsonWriter;
+class TSpilledText;
 
 // The scene's members of modelinfo's object: "type", "num_meshes",
 // "num_materials", "meshes", "materials", "render_order", "min", "max",
@@ -20,4 +19,4 @@ void WriteSkeletonsJson(TJsonWriter& json, const TGLTall3DSMesh& scene, bool ful
 
 // A readable summary, UTF-8, one item a line; with full, the per-vertex and
 // per-face data too.
-std::string SceneText(const TGLTall3DSMesh& scene, bool full);
+void SceneText(TSpilledText& out, const TGLTall3DSMesh& scene, bool full);

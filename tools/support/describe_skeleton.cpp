@@ -59,32 +59,31 @@ void WriteSkeletonJson(TJsonWriter& json, const TGLSkeleton& s, bool full) {
   json.EndObject();
 }
 
-std::string SkeletonText(const TGLSkeleton& s, bool full) {
-  std::string out = "skeleton " + QuotedFileName(s.FName) + ": " + std::to_string(s.FNumBones) +
+void SkeletonText(TSpilledText& out, const TGLSkeleton& s, bool full) {
+  out.Add("skeleton " + QuotedFileName(s.FName) + ": " + std::to_string(s.FNumBones) +
                     " bones, " + std::to_string(s.FNumFrames) + " frames, current frame " +
-                    std::to_string(s.FCurrentFrame) + "\n";
+                    std::to_string(s.FCurrentFrame) + "\n");
   for (size_t i = 0; i < s.FBone.size(); ++i) {
     const TGL3DSBone* b = s.FBone[i];
     if (!b) {
-      out += "bone " + std::to_string(i) + ": none\n";
+      out.Add("bone " + std::to_string(i) + ": none\n");
       continue;
     }
-    out += "bone " + std::to_string(i) + " " + QuotedName(b->FName) + ": parent " +
+    out.Add("bone " + std::to_string(i) + " " + QuotedName(b->FName) + ": parent " +
            (b->FParent ? QuotedName(b->FParent->FName) : std::string("none")) + ", offset " +
            PointText(b->FTranslate) + ", rotate " + PointText(b->FRotate) + ", channel type " +
            std::to_string(b->FBVHChannelType) + ", keys " + std::to_string(b->FNumTranslateFrames) +
-           " translate / " + std::to_string(b->FNumRotateFrames) + " rotate\n";
+           " translate / " + std::to_string(b->FNumRotateFrames) + " rotate\n");
     if (!full) continue;
     for (const auto* track : {&b->FTranslateFrame, &b->FRotateFrame}) {
       const char* kind = track == &b->FTranslateFrame ? "translate" : "rotate";
       for (const TKeyFrame& k : *track) {
-        out += std::string("  ") + kind + " key time " + std::to_string(k.Time) + " value " +
-               PointText(k.Value) + " bvh " + PointText(k.BVH_Value) + "\n";
+        out.Add(std::string("  ") + kind + " key time " + std::to_string(k.Time) + " value " +
+                PointText(k.Value) + " bvh " + PointText(k.BVH_Value) + "\n");
       }
     }
-    out += "  matrix";
-    for (float v : b->FMatrix.m_Matrix) out += " " + NumberText(v);
-    out += "\n";
+    std::string matrix = "  matrix";
+    for (float v : b->FMatrix.m_Matrix) matrix += " " + NumberText(v);
+    out.Add(matrix + "\n");
   }
-  return out;
 }

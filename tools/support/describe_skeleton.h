@@ -2,10 +2,9 @@
 // readable summary.
 #pragma once
 
-#include <string>
-
 class TGLSkeleton;
 class TJsonWriter;
+class TSpilledText;
 
 // {"name", "frames", "current_frame", "num_bones", "bones": [...]}; each bone
 // as {"name", "parent", "offset", "rotate", "channel_type", "translate_keys",
@@ -17,4 +16,4 @@ void WriteSkeletonJson(TJsonWriter& json, const TGLSkeleton& skeleton, bool full
 
 // One line for the skeleton and one per bone; with full, a line per key and
 // the absolute matrix of each bone.
-std::string SkeletonText(const TGLSkeleton& skeleton, bool full);
+void SkeletonText(TSpilledText& out, const TGLSkeleton& skeleton, bool full);

@@ -2,10 +2,41 @@
 // descriptions share. UTF-8.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
 struct T3DPoint;
+
+// Text gathered in memory and written to a file in blocks, so that the
+// description of a large model never sits in memory whole. Without a file
+// the text is only gathered (for callers that want it as a string).
+class TSpilledText {
+ public:
+  explicit TSpilledText(std::FILE* file = nullptr) : FFile(file) {}
+  TSpilledText(const TSpilledText&) = delete;
+  TSpilledText& operator=(const TSpilledText&) = delete;
+  ~TSpilledText() { Flush(); }
+
+  // Appends a piece; writes the gathered text out once a block is full.
+  void Add(const std::string& piece) {
+    FText += piece;
+    if (FFile && FText.size() >= kBlock) Flush();
+  }
+  // Writes out what is gathered (nothing without a file).
+  void Flush() {
+    if (!FFile) return;
+    std::fwrite(FText.data(), 1, FText.size(), FFile);
+    FText.clear();
+  }
+  // What is gathered and not yet written.
+  const std::string& Text() const { return FText; }
+
+ private:
+  static constexpr size_t kBlock = 64 << 10;
+  std::FILE* FFile;
+  std::string FText;
+};
 
 // The shortest decimal form of a float that reads back to the same value.
 std::string NumberText(float value);

@@ -71,6 +71,11 @@ void TJsonWriter::NewLine() {
 }
 
 void TJsonWriter::BeforeValue() {
+  constexpr size_t kSpillBlock = 64 << 10;
+  if (FSpill && FOut.size() >= kSpillBlock) {
+    std::fwrite(FOut.data(), 1, FOut.size(), FSpill);
+    FOut.clear();
+  }
   if (FAfterKey) {
     FAfterKey = false;
     return;

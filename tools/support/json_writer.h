@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,10 @@
 class TJsonWriter {
  public:
   explicit TJsonWriter(std::string& out) : FOut(out) {}
+  // Text gathered in out is written to `spill` in blocks as the value grows,
+  // so a large value never sits in memory whole; the caller writes what is
+  // left at the end.
+  TJsonWriter(std::string& out, std::FILE* spill) : FOut(out), FSpill(spill) {}
 
   TJsonWriter& BeginObject();
   TJsonWriter& EndObject();
@@ -50,6 +55,7 @@ class TJsonWriter {
     bool Empty = true;
   };
   std::string& FOut;
+  std::FILE* FSpill = nullptr;
   std::vector<TLevel> FStack;
   bool FStarted = false;
   bool FAfterKey = false;

@@ -1,5 +1,6 @@
 #include "tools/support/model_files.h"
 
+#include <filesystem>
 #include <stdexcept>
 
 #include "modellib/io/text.h"
@@ -60,6 +61,20 @@ bool CanLoad(TModelFormat format) {
 
 std::string ReadableEndings() {
   return ".3ds, .txt, .bin, .bvh";
+}
+
+std::string InputFileProblem(const std::string& fileName) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(fileName, ec);
+  if (!std::filesystem::exists(status)) return "no such file";
+  if (std::filesystem::is_directory(status)) return "is a directory";
+  if (!std::filesystem::is_regular_file(status))
+    return "is not a regular file (a device, pipe or socket)";
+  return {};
+}
+
+bool NothingRecognised(const TGLTall3DSMesh& scene) {
+  return scene.FMesh.empty() && scene.FMaterial.empty() && scene.FSkeleton.empty();
 }
 
 void LoadModelFile(TGLTall3DSMesh& scene, const std::string& fileName) {

@@ -24,6 +24,20 @@ bool CanLoad(TModelFormat format);
 // The endings LoadModelFile reads, for messages: ".3ds, .txt, .bin, .bvh".
 std::string ReadableEndings();
 
+// Why the named file cannot go to a reader: "no such file", "is a
+// directory", or "is not a regular file (a device, pipe or socket)": reading
+// a device could run for ever and a pipe could block for ever. Empty when it
+// can.
+std::string InputFileProblem(const std::string& fileName);
+
+// Whether a load recognised nothing at all in the file: the scene holds no
+// mesh, material or skeleton. The library loads such a file as an empty
+// scene; the tools say so rather than report success.
+bool NothingRecognised(const TGLTall3DSMesh& scene);
+// The message for such a file.
+inline constexpr const char* kNothingRecognised =
+    "nothing in the file was recognised (no meshes, materials or skeletons)";
+
 // Loads the file into the scene: meshes through LoadFromFile, skeletons into
 // a new skeleton of the scene. Errors of the readers (ModelError) propagate
 // and the scene keeps what was built. Needs CanLoad(FormatOf(fileName)).
