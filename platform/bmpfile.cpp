@@ -21,13 +21,17 @@ constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 29;
 constexpr std::size_t kFileHeader = 14;
 
 // RLE lets a few bytes claim a huge picture (skips and end-of-bitmap leave
-// pixels unwritten, and a run gives 255 pixels per 2 bytes). Decoding holds
-// about six bytes per pixel (the decoded indices and the bitmap's own
-// pixels), so a picture beyond a million pixels is decoded only when its file
-// holds a byte per 8 pixels: what a load holds stays within 64 times the
-// file's size (plus a few megabytes), however much the file claims.
+// pixels unwritten). Runs alone give at most 255 pixels per 2 bytes, so a
+// large picture with less than a byte per 256 pixels is refused as a
+// decompression bomb rather than decoded. Decoding holds about six bytes per
+// pixel (the decoded indices and the bitmap's own pixels), so beyond 8
+// million pixels the file must also hold a byte per 8 pixels: what a load
+// holds stays within 48 MB + 48 times the file's size, however much the
+// file claims.
 constexpr std::int64_t kRleAnySize = std::int64_t{1} << 20;
-constexpr std::int64_t kRlePixelsPerByte = 8;
+constexpr std::int64_t kRlePixelsPerByte = 256;
+constexpr std::int64_t kRleFreePixels = std::int64_t{8} << 20;
+constexpr std::int64_t kRleBoundedPixelsPerByte = 8;
 
 std::uint32_t U16(std::span<const std::uint8_t> b, std::size_t at) {
   return static_cast<std::uint32_t>(b[at]) | (static_cast<std::uint32_t>(b[at + 1]) << 8);
@@ -114,8 +118,10 @@ bool ReadLayout(std::span<const std::uint8_t> b, Layout& out) {
     out.colors = std::min(declared, (offBits - tableAt) / entrySize);
   }
   const std::int64_t pixels = static_cast<std::int64_t>(s.width) * s.height;
+  const std::int64_t rleBytes = static_cast<std::int64_t>(b.size() - offBits);
   if ((compression == BI_RLE8 || compression == BI_RLE4) && pixels > kRleAnySize &&
-      pixels > kRlePixelsPerByte * static_cast<std::int64_t>(b.size() - offBits))
+      (pixels > kRlePixelsPerByte * rleBytes ||
+       pixels > kRleFreePixels + kRleBoundedPixelsPerByte * rleBytes))
     return false;
   if (compression == BI_RGB || compression == BI_BITFIELDS) {
     const std::int64_t stride = (static_cast<std::int64_t>(s.width) * s.bitsPixel + 31) / 32 * 4;

@@ -164,11 +164,11 @@ inline std::vector<TRecipe> All() {
        [](size_t n) {
          // Each encoded run of 255 pixels takes two bytes; rows end with an
          // end-of-line escape. The most pixels a file of this size may
-         // claim (8 a byte), up to the most a bitmap may have; the rest of
-         // the size is padding.
+         // claim (8 million and 8 a byte), up to the most a bitmap may have;
+         // the rest of the size is padding.
          const int width = 255 * 64;
-         const int height = static_cast<int>(
-             std::min<size_t>((n - 2048) * 8 / width, (size_t{1} << 26) / width));
+         const int height = static_cast<int>(std::min<size_t>(
+             ((size_t{8} << 20) + (n - 2048) * 8) / width, (size_t{1} << 26) / width));
          std::string pixels;
          for (int y = 0; y < height; ++y) {
            for (int r = 0; r < 64; ++r) pixels += std::string("\xFF\x01", 2);
