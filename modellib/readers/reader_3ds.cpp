@@ -37,6 +37,7 @@
 #include "modellib/checked.h"
 #include "modellib/errors.h"
 #include "modellib/readers/chunks_3ds.h"
+#include "modellib/readers/open_flags.h"
 #include "modellib/readers/stream.h"
 #include "modellib/readers/text.h"
 #include "modellib/scene.h"
@@ -542,7 +543,7 @@ std::pair<std::vector<int64_t>, uint64_t> Walk(TGLTall3DSMesh& scene, const unsi
 class TFileBytes {
  public:
   explicit TFileBytes(const std::string& name) {
-    int fd = name.find('\0') == name.npos ? open(name.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    int fd = name.find('\0') == name.npos ? open(name.c_str(), O_RDONLY | kOpenFlags) : -1;
     struct stat st;
     if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
       size_t want = static_cast<size_t>(st.st_size);

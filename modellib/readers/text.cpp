@@ -1,16 +1,21 @@
 #include "modellib/readers/text.h"
 
 #include <fcntl.h>
-#include <langinfo.h>
-#include <locale.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <langinfo.h>
+#include <locale.h>
+#endif
 
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 
 #include "modellib/errors.h"
+#include "modellib/readers/open_flags.h"
 
 namespace {
 
@@ -18,6 +23,18 @@ bool IsBlank(char c) {
   return static_cast<unsigned char>(c) <= 32;
 }
 
+#ifdef _WIN32
+// The user's separators as Windows keeps them, in the ANSI code page.
+TNumberFormat ReadNumberFormat() {
+  TNumberFormat format;
+  char text[8];
+  if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, text, sizeof text) > 1)
+    format.DecimalSeparator = text[0];
+  if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, text, sizeof text) > 1)
+    format.ThousandSeparator = text[0];
+  return format;
+}
+#else
 // Windows-1252 bytes 0x80..0x9F and the code points they stand for; 0xA0..0xFF
 // are the same code points as bytes. Unassigned bytes are left out.
 struct TCp1252Entry {
@@ -84,6 +101,7 @@ TNumberFormat ReadNumberFormat() {
   freelocale(loc);
   return format;
 }
+#endif
 
 // Closes a file descriptor on every way out.
 class TFileHandle {
@@ -448,7 +466,7 @@ bool FileExists(const std::string& name) {
 
 TByteStream OpenRead(const std::string& name) {
   if (name.find('\0') != name.npos) throw FileOpenError(name);
-  TFileHandle file(open(name.c_str(), O_RDONLY | O_CLOEXEC));
+  TFileHandle file(open(name.c_str(), O_RDONLY | kOpenFlags));
   if (file.Fd() < 0) throw FileOpenError(name);
   struct stat st;
   if (fstat(file.Fd(), &st) != 0 || S_ISDIR(st.st_mode)) throw FileOpenError(name);

@@ -1,7 +1,9 @@
 #include "modellib/skeleton/file_text.h"
 
 #include <fcntl.h>
+#ifndef _WIN32
 #include <sys/mman.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,10 +11,11 @@
 #include <cstdint>
 #include <new>
 
+#include "modellib/readers/open_flags.h"
 #include "modellib/readers/text.h"
 
 TFileText::TFileText(const std::string& name) {
-  const int fd = name.find('\0') == name.npos ? open(name.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+  const int fd = name.find('\0') == name.npos ? open(name.c_str(), O_RDONLY | kOpenFlags) : -1;
   struct stat st;
   if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
     const size_t want = static_cast<size_t>(st.st_size);

@@ -1,9 +1,6 @@
 // modelconv as a program: its command line, its errors and exit codes, and
 // every corpus model converted and compared through modelinfo's JSON.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -14,8 +11,7 @@
 
 #include "tests/bin/json_value.h"
 #include "tests/support/chunk_writer.h"
-
-extern char** environ;
+#include "tests/tools/run_tool.h"
 
 namespace {
 
@@ -31,40 +27,6 @@ constexpr const char* kModelinfo = MODELINFO_PATH;
 #else
 constexpr const char* kModelinfo = nullptr;
 #endif
-
-struct TRun {
-  int Exit = -1;
-  std::string Out, Err;
-};
-
-std::string ReadAll(const fs::path& path) {
-  std::stringstream s;
-  s << std::ifstream(path, std::ios::binary).rdbuf();
-  return s.str();
-}
-
-// Runs the program with its output in files of the scratch folder.
-TRun RunProgram(const TScratchDir& dir, const char* program, const std::vector<std::string>& args) {
-  const fs::path out = dir.Path() / "stdout", err = dir.Path() / "stderr";
-  posix_spawn_file_actions_t files;
-  posix_spawn_file_actions_init(&files);
-  posix_spawn_file_actions_addopen(&files, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  std::vector<char*> argv{const_cast<char*>(program)};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  pid_t pid;
-  TRun run;
-  if (posix_spawn(&pid, program, &files, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.Exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  posix_spawn_file_actions_destroy(&files);
-  run.Out = ReadAll(out);
-  run.Err = ReadAll(err);
-  return run;
-}
 
 std::string Usage(const std::string& problem) {
   return "modelconv: " + problem + "\nusage: modelconv IN OUT.bin (see --help)\n";
@@ -148,14 +110,14 @@ TEST(Modelconv, CommandLine) {
     fs::remove(dir.Path() / "out.BIN");
     std::vector<std::string> args;
     for (const std::string& a : c.Args) args.push_back(expand(a));
-    TRun run = RunProgram(dir, kModelconv, args);
+    TToolRun run = RunTool(kModelconv, args);
     EXPECT_EQ(run.Exit, c.Exit);
     EXPECT_EQ(run.Err, expand(c.Err));
     EXPECT_EQ(run.Out, "");
     EXPECT_EQ(fs::exists(dir.Path() / "out.bin") || fs::exists(dir.Path() / "out.BIN"), c.Written);
   }
 
-  TRun help = RunProgram(dir, kModelconv, {"--help"});
+  TToolRun help = RunTool(kModelconv, {"--help"});
   EXPECT_EQ(help.Exit, 0);
   EXPECT_EQ(help.Out.rfind("usage: modelconv IN OUT.bin\n", 0), 0u) << help.Out;
 }
@@ -212,8 +174,8 @@ void ExpectSameModel(const TJsonValue& source, const TJsonValue& bin, bool verte
   }
 }
 
-TJsonValue Info(const TScratchDir& dir, const std::string& file) {
-  TRun run = RunProgram(dir, kModelinfo, {"--json", "--full", file});
+TJsonValue Info(const std::string& file) {
+  TToolRun run = RunTool(kModelinfo, {"--json", "--full", file});
   EXPECT_EQ(run.Exit, 0) << run.Err;
   return TJsonValue::Parse(run.Out);
 }
@@ -235,18 +197,18 @@ void ConvertFolder(const std::string& folder, const std::string& ending, bool ve
     const std::string in = (dir.Path() / (original.stem().string() + ending)).string();
     fs::copy_file(original, in, fs::copy_options::overwrite_existing);
     const std::string out = (dir.Path() / (original.stem().string() + ".bin")).string();
-    TRun run = RunProgram(dir, kModelconv, {in, out});
+    TToolRun run = RunTool(kModelconv, {in, out});
     if (run.Err.find("NotImplemented") != std::string::npos)
       GTEST_SKIP() << "the reader for " << folder << " is not built yet";
     if (run.Exit == 1 && run.Err.find(": " + in + ": ") != std::string::npos) {
       // A model its own reader refuses has nothing to convert; that reader's
       // tests judge the refusal. modelinfo must report the same.
       std::printf("not converted: %s", run.Err.c_str());
-      EXPECT_EQ(RunProgram(dir, kModelinfo, {in}).Exit, 1);
+      EXPECT_EQ(RunTool(kModelinfo, {in}).Exit, 1);
       continue;
     }
     ASSERT_EQ(run.Exit, 0) << run.Err;
-    const TJsonValue source = Info(dir, in), bin = Info(dir, out);
+    const TJsonValue source = Info(in), bin = Info(out);
     EXPECT_EQ(run.Err, source["skeletons"].Items.empty()
                            ? ""
                            : "modelconv: " + in +

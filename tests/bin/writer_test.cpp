@@ -1,7 +1,6 @@
 // The ".bin" writer: the bytes it writes, what they read back as, what it
 // refuses, and the file entry points.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -17,6 +16,7 @@
 #include "modellib/scene.h"
 #include "tests/bin/bin_file.h"
 #include "tests/bin/same_scene.h"
+#include "tests/support/chunk_writer.h"
 
 namespace {
 
@@ -215,13 +215,8 @@ TEST(BinWriter, RefusesWhatTheFormatCannotHold) {
 
 class BinFiles : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/cristallo-bin-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    FDir = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(FDir); }
-  std::string FDir;
+  TScratchDir FScratch;
+  const std::string FDir = FScratch.Path().string();
 };
 
 TEST_F(BinFiles, SavesAndLoadsByName) {

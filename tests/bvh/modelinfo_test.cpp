@@ -2,28 +2,16 @@
 // what the file holds.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <string>
 
 #include "tests/bin/json_value.h"
 #include "tests/bvh/bvh_plain.h"
+#include "tests/tools/run_tool.h"
 
 namespace {
 
 #ifdef MODELINFO_PATH
-
-// Standard output of the command and its exit status.
-std::pair<std::string, int> RunCommand(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return {out, -1};
-  char buffer[65536];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  const int status = pclose(pipe);
-  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
 
 TEST(BvhModelinfo, EveryCorpusFileLoads) {
   const auto files = bvhplain::CorpusFiles();
@@ -31,9 +19,9 @@ TEST(BvhModelinfo, EveryCorpusFileLoads) {
   for (const std::string& path : files) {
     SCOPED_TRACE(path);
     const bvhplain::Expected e = bvhplain::ReadPlainly(path);
-    auto [out, status] = RunCommand(std::string(MODELINFO_PATH) + " --json --full '" + path + "'");
-    ASSERT_EQ(status, 0);
-    const TJsonValue info = TJsonValue::Parse(out);
+    const TToolRun run = RunTool(MODELINFO_PATH, {"--json", "--full", path});
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    const TJsonValue info = TJsonValue::Parse(run.Out);
     EXPECT_EQ(info["format"].Text, "bvh");
     EXPECT_EQ(info["type"].Text, "4");
     EXPECT_EQ(info["error"].Kind, TJsonValue::Null);

@@ -2,8 +2,6 @@
 // declares, read by the library directly and by modelinfo run as a program.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <string>
 
@@ -11,6 +9,7 @@
 #include "modellib/skeleton/skeleton.h"
 #include "tests/bin/json_value.h"
 #include "tests/msa/msa_plain.h"
+#include "tests/tools/run_tool.h"
 
 namespace {
 
@@ -45,25 +44,15 @@ TEST(MsaCorpus, EveryFileLoadsWithItsDeclaredCounts) {
 
 #ifdef MODELINFO_PATH
 
-std::pair<std::string, int> RunCommand(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return {out, -1};
-  char buffer[65536];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-  const int status = pclose(pipe);
-  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
-
 TEST(MsaModelinfo, EveryCorpusFileLoads) {
   const auto files = msaplain::CorpusFiles();
   if (files.empty()) GTEST_SKIP() << "no corpus";
   for (const std::string& path : files) {
     SCOPED_TRACE(path);
     const msaplain::Declared d = msaplain::ReadDeclared(path);
-    auto [out, status] = RunCommand(std::string(MODELINFO_PATH) + " --json '" + path + "'");
-    ASSERT_EQ(status, 0);
-    const TJsonValue info = TJsonValue::Parse(out);
+    const TToolRun run = RunTool(MODELINFO_PATH, {"--json", path});
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    const TJsonValue info = TJsonValue::Parse(run.Out);
     EXPECT_EQ(info["format"].Text, "msa");
     EXPECT_EQ(info["type"].Text, "8");
     EXPECT_EQ(info["error"].Kind, TJsonValue::Null);

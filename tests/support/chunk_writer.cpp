@@ -1,9 +1,8 @@
 #include "tests/support/chunk_writer.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
+#include <cstdio>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 
 #include "modellib/readers/chunks_3ds.h"
@@ -61,9 +60,20 @@ std::string Rich3DS() {
 }
 
 TScratchDir::TScratchDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "cristallo-3ds-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder");
-  FPath = pattern;
+  // A fresh name made here, created only if it does not exist yet (what
+  // mkdtemp does, which Windows lacks).
+  std::random_device random;
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[32];
+    std::snprintf(name, sizeof name, "cristallo-3ds-%08x", static_cast<unsigned>(random()));
+    std::error_code ec;
+    if (std::filesystem::create_directory(base / name, ec)) {
+      FPath = base / name;
+      return;
+    }
+  }
+  throw std::runtime_error("cannot make a scratch folder");
 }
 
 TScratchDir::~TScratchDir() {

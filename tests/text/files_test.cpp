@@ -1,7 +1,9 @@
 // File existence, reading a whole file, and copying a stream into memory.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,17 +12,13 @@
 
 #include "modellib/errors.h"
 #include "modellib/readers/text.h"
+#include "tests/support/chunk_writer.h"
 
 namespace {
 
 class TextFiles : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/cristallo-text-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    FDir = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(FDir); }
+  TScratchDir FScratch;
 
   std::string Write(const std::string& name, const std::string& bytes) {
     const std::string path = FDir + "/" + name;
@@ -28,7 +26,7 @@ class TextFiles : public testing::Test {
     return path;
   }
 
-  std::string FDir;
+  const std::string FDir = FScratch.Path().string();
 };
 
 TEST_F(TextFiles, FileExistsOnlyForFiles) {
@@ -39,8 +37,10 @@ TEST_F(TextFiles, FileExistsOnlyForFiles) {
   EXPECT_FALSE(FileExists(FDir + "/missing.txt"));
   EXPECT_FALSE(FileExists(""));
   EXPECT_FALSE(FileExists(file + std::string(1, '\0') + "x"));
+#ifndef _WIN32  // symbolic links need a privilege there
   std::filesystem::create_symlink(file, FDir + "/link.txt");
   EXPECT_TRUE(FileExists(FDir + "/link.txt"));
+#endif
 }
 
 TEST_F(TextFiles, OpenReadHoldsTheWholeFile) {
@@ -55,10 +55,14 @@ TEST_F(TextFiles, OpenReadHoldsTheWholeFile) {
 TEST_F(TextFiles, OpenReadFailures) {
   const std::string missing = FDir + "/missing.3ds";
   const std::string unreadable = Write("locked.3ds", "x");
+#ifdef _WIN32
+  const bool locked = false;  // no permission bit there keeps the owner from reading
+#else
   chmod(unreadable.c_str(), 0);
-  const bool isRoot = geteuid() == 0;  // root reads it anyway
+  const bool locked = geteuid() != 0;  // root reads it anyway
+#endif
   for (const std::string& name : {missing, FDir, std::string(), unreadable}) {
-    if (name == unreadable && isRoot) continue;
+    if (name == unreadable && !locked) continue;
     try {
       (void)OpenRead(name);
       ADD_FAILURE() << name;

@@ -1,5 +1,92 @@
 #include "tests/tools/run_tool.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <stdexcept>
+
+namespace {
+
+// One argument as the C runtime splits a command line: in quotes, with the
+// backslashes before a quote (and before the closing one) doubled.
+std::string Quoted(const std::string& arg) {
+  std::string out = "\"";
+  size_t backslashes = 0;
+  for (char c : arg) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(2 * backslashes, '\\');
+  return out + "\"";
+}
+
+// A temporary file the child writes to and that goes away when closed.
+HANDLE TemporaryFile() {
+  char folder[MAX_PATH], name[MAX_PATH];
+  if (!GetTempPathA(MAX_PATH, folder) || !GetTempFileNameA(folder, "run", 0, name))
+    throw std::runtime_error("no temporary files");
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const HANDLE file = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  &inherit, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("no temporary files");
+  return file;
+}
+
+// What the child wrote, with the C runtime's text-mode line ends (CR LF)
+// read back as LF, as on the other systems.
+std::string Slurp(HANDLE file) {
+  std::string s;
+  SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+  char buf[65536];
+  DWORD n = 0;
+  while (ReadFile(file, buf, sizeof buf, &n, nullptr) && n > 0) s.append(buf, n);
+  std::string lf;
+  lf.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i)
+    if (!(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')) lf += s[i];
+  return lf;
+}
+
+}  // namespace
+
+TToolRun RunTool(const std::string& program, const std::vector<std::string>& args) {
+  std::string command = Quoted(program);
+  for (const std::string& a : args) command += " " + Quoted(a);
+  const HANDLE out = TemporaryFile(), err = TemporaryFile();
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const HANDLE in = CreateFileA("NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process{};
+  TToolRun run;
+  if (CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                     &startup, &process)) {
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 0;
+    if (GetExitCodeProcess(process.hProcess, &code)) run.Exit = static_cast<int>(code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  run.Out = Slurp(out);
+  run.Err = Slurp(err);
+  CloseHandle(in);
+  CloseHandle(out);
+  CloseHandle(err);
+  return run;
+}
+
+#else
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,3 +137,5 @@ TToolRun RunTool(const std::string& program, const std::vector<std::string>& arg
   std::fclose(err);
   return run;
 }
+
+#endif
