@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "modellib/errors.h"
+#include "modellib/io/file_bytes.h"
 #include "modellib/scene.h"
 #include "modellib/skeleton/pose.h"
 #include "modellib/skeleton/skeleton.h"
@@ -590,7 +591,7 @@ void SaveGltfToFile(const TGLTall3DSMesh& scene, const std::string& fileName,
   if (fileName.empty() || fileName.find('\0') != std::string::npos)
     throw ModelError("FileCreateError", "Unable to create file " + quoted);
   const std::string temporary = fileName + ".partial";
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | kFileOpenFlags, 0666);
   if (fd < 0) throw ModelError("FileCreateError", "Unable to create file " + quoted);
   size_t done = 0;
   bool ok = true;

@@ -56,7 +56,7 @@ void RoundTripFolder(const std::string& folder, const std::string& ending, bool 
       // A file its own reader refuses has nothing to convert; that reader's
       // tests judge the refusal.
       std::printf("not converted (%s: %s): %s\n", e.TypeName().c_str(), e.Message().c_str(),
-                  file.c_str());
+                  file.string().c_str());
       continue;
     }
     std::string bytes;

@@ -73,10 +73,15 @@ ViewerSession::~ViewerSession() {
 
 bool ViewerSession::Start(const std::string& viewer, const std::string& folder) {
   // Resolved before the child changes folder.
-  const std::string program = std::filesystem::absolute(viewer).string();
+  // Resolved before the child changes folder.
+  std::vector<std::string> command = FLauncher;
+  command.push_back(std::filesystem::absolute(viewer).string());
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
   FPid = x11harness::StartChild([&] {
     if (chdir(folder.c_str()) != 0) _exit(126);
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    execv(argv[0], argv.data());
     _exit(127);
   });
   return FPid > 0;
@@ -92,7 +97,7 @@ bool ViewerSession::Answer(bool yes, int timeoutMs) {
                              [&] {
                                if (!x11harness::Viewable(box)) return;
                                x11harness::Focus(box);
-                               x11harness::KeyTap(yes ? "Return" : "Escape");
+                               x11harness::KeyTap(yes ? "Return" : FNoKey);
                                Pause(200);
                              });
 }
