@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -602,7 +603,11 @@ void SaveGltfToFile(const TGLTall3DSMesh& scene, const std::string& fileName,
     else done += static_cast<size_t>(n);
   }
   if (close(fd) != 0) ok = false;
-  if (ok && std::rename(temporary.c_str(), fileName.c_str()) != 0) ok = false;
+  // std::filesystem's rename replaces an existing file on Windows too, where
+  // std::rename refuses.
+  std::error_code renamed;
+  if (ok) std::filesystem::rename(temporary, fileName, renamed);
+  if (renamed) ok = false;
   if (!ok) {
     std::remove(temporary.c_str());
     throw ModelError("StreamWriteError", "Stream write error");
