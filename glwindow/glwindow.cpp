@@ -140,13 +140,10 @@ HWND WindowCreate(const char* pcApplicationName) {
   if (!FullScreen) {
     const DWORD style = WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION |
                         WS_SYSMENU | WS_MINIMIZEBOX;
-    // Width x Height is the client area, which the GL viewport covers. Win32
-    // sizes a window with its frame and caption; our layer's windows have
-    // their frame outside, so there the size is the client's already.
+    // Width x Height is the client area, which the GL viewport covers; the
+    // window is created with its frame and caption around it.
     RECT bounds{0, 0, Width, Height};
-#ifdef _WIN32
     AdjustWindowRectEx(&bounds, style, FALSE, 0);
-#endif
     window = CreateWindowExA(0, "GLWindow", pcApplicationName, style, CW_USEDEFAULT, CW_USEDEFAULT,
                              bounds.right - bounds.left, bounds.bottom - bounds.top, 0, 0, instance,
                              nullptr);

@@ -93,6 +93,21 @@ TEST_F(Win32Behaviour, CreationSendsNcCreateThenCreateAndAVisibleWindowIsSizedAn
   DestroyWindow(hwnd);
 }
 
+TEST_F(Win32Behaviour, AWindowSizedByAdjustWindowRectExHasTheClientSizeAskedFor) {
+  const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
+  RECT bounds{0, 0, 320, 240};
+  ASSERT_TRUE(AdjustWindowRectEx(&bounds, style, FALSE, 0));
+  const HWND hwnd = CreateWindowExA(0, "Win32Behaviour", "adjusted", style, 50, 50,
+                                    bounds.right - bounds.left, bounds.bottom - bounds.top, 0, 0,
+                                    GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(hwnd, HWND{});
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  EXPECT_EQ(client.right, 320);
+  EXPECT_EQ(client.bottom, 240);
+  DestroyWindow(hwnd);
+}
+
 TEST_F(Win32Behaviour, CloseDestroysThroughDefaultProcessing) {
   const HWND hwnd = Create(WS_VISIBLE);
   Pump();
