@@ -12,16 +12,17 @@
 // temporary folder (removed at the end) as 24-bit bitmap files, with magenta
 // (255, 0, 255) wherever the button is to be cut away.
 #include <GL/gl.h>
-#include <stdlib.h>
-#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <numbers>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "glwindow/controls/hoverbutton.h"
@@ -159,7 +160,8 @@ bool WriteFaces(const std::string& prefix, int size, std::uint32_t (*shape)(int,
 
 LRESULT PrintCommand(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam);
-  std::printf("WM_COMMAND hwnd=%08X wParam=%llu lParam=%lld (%s)\n", hwnd,
+  std::printf("WM_COMMAND hwnd=%08llX wParam=%llu lParam=%lld (%s)\n",
+              static_cast<unsigned long long>(ValueFromHandle(hwnd)),
               static_cast<unsigned long long>(wParam), static_cast<long long>(lParam),
               id == kDiscId   ? "disc"
               : id == kStarId ? "star"
@@ -171,10 +173,25 @@ LRESULT PrintCommand(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void NoMenu() {}
 
+// A new, empty folder of our own under the system's temporary folder; empty
+// on failure.
+std::string MakeFolder() {
+  std::random_device random;
+  std::error_code ec;
+  const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+  for (int attempt = 0; !ec && attempt < 100; ++attempt) {
+    char name[32];
+    std::snprintf(name, sizeof name, "buttons-%08x", static_cast<unsigned>(random()));
+    const std::filesystem::path folder = base / name;
+    if (std::filesystem::create_directory(folder, ec)) return folder.string();
+  }
+  return {};
+}
+
 HWND CreateButton(const std::string& prefix, int id, int x, int y) {
   BMPType = prefix;
   return CreateWindowExA(0, szHoverClass, "", WS_CHILD | WS_VISIBLE, x, y, 0, 0, hWindow,
-                         static_cast<HMENU>(id), GetModuleHandleA(nullptr), nullptr);
+                         HandleFromValue<HMENU>(static_cast<std::uintptr_t>(id)), GetModuleHandleA(nullptr), nullptr);
 }
 
 }  // namespace
@@ -192,9 +209,9 @@ int main(int argc, char** argv) {
                  "Opens a window with two hover image buttons. Options: --help, --version.\n");
     return help ? 0 : 2;
   }
-  std::string folder = (std::filesystem::temp_directory_path() / "buttons-XXXXXX").string();
-  if (!mkdtemp(folder.data())) {
-    std::perror("buttons: cannot make a folder for the faces");
+  const std::string folder = MakeFolder();
+  if (folder.empty()) {
+    std::fprintf(stderr, "buttons: cannot make a folder for the faces\n");
     return 1;
   }
   const std::string disc = folder + "/disc", star = folder + "/star";
@@ -215,7 +232,8 @@ int main(int argc, char** argv) {
   CreateOGLWindow("buttons", 400, 260, 32, false);
   CreateButton(disc, kDiscId, 60, 80);
   CreateButton(star, kStarId, 230, 70);
-  std::printf("window %08X: hover, press and click the buttons; Escape ends.\n", hWindow);
+  std::printf("window %08llX: hover, press and click the buttons; Escape ends.\n",
+              static_cast<unsigned long long>(ValueFromHandle(hWindow)));
   std::fflush(stdout);
 
   while (Active) {
@@ -226,7 +244,8 @@ int main(int argc, char** argv) {
     SwapBuffers(DCWindow);
     // Nothing to do until the next message: spare the processor.
     MSG pending;
-    if (!PeekMessageA(&pending, 0, 0, 0, PM_NOREMOVE)) usleep(5000);
+    if (!PeekMessageA(&pending, 0, 0, 0, PM_NOREMOVE))
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   DeleteOGLWindow();
   std::filesystem::remove_all(folder);

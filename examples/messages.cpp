@@ -98,7 +98,8 @@ LRESULT Printing(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   const char* name = MessageName(msg);
   std::printf("%-18s", name ? name : "");
   if (!name) std::printf("0x%04X            ", msg);
-  std::printf(" hwnd=%08X wParam=0x%llX lParam=0x%llX", hwnd,
+  std::printf(" hwnd=%08llX wParam=0x%llX lParam=0x%llX",
+              static_cast<unsigned long long>(ValueFromHandle(hwnd)),
               static_cast<unsigned long long>(wParam),
               static_cast<unsigned long long>(static_cast<DWORD>(lParam)));
   if (msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONUP)
@@ -164,7 +165,8 @@ int main(int argc, char** argv) {
   // handled by now; everything after goes through the printing wrapper.
   framework = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(hWindow, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(Printing)));
-  std::printf("window %08X, %dx%d, GL %s on %s\n", hWindow, Width, Height,
+  std::printf("window %08llX, %dx%d, GL %s on %s\n",
+              static_cast<unsigned long long>(ValueFromHandle(hWindow)), Width, Height,
               reinterpret_cast<const char*>(glGetString(GL_VERSION)),
               reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
   std::printf("Escape or close ends; keys, buttons and drags are printed.\n");

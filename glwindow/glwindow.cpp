@@ -138,10 +138,15 @@ HWND WindowCreate(const char* pcApplicationName) {
   const HINSTANCE instance = GetModuleHandleA(nullptr);
   HWND window;
   if (!FullScreen) {
-    window = CreateWindowExA(0, "GLWindow", pcApplicationName,
-                             WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN |
-                                 WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-                             CW_USEDEFAULT, CW_USEDEFAULT, Width, Height, 0, 0, instance, nullptr);
+    const DWORD style = WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION |
+                        WS_SYSMENU | WS_MINIMIZEBOX;
+    // Width x Height is the client area, which the GL viewport covers; the
+    // window is created with its frame and caption around it.
+    RECT bounds{0, 0, Width, Height};
+    AdjustWindowRectEx(&bounds, style, FALSE, 0);
+    window = CreateWindowExA(0, "GLWindow", pcApplicationName, style, CW_USEDEFAULT, CW_USEDEFAULT,
+                             bounds.right - bounds.left, bounds.bottom - bounds.top, 0, 0, instance,
+                             nullptr);
   } else {
     Width = GetSystemMetrics(SM_CXSCREEN);
     Height = GetSystemMetrics(SM_CYSCREEN);

@@ -80,9 +80,14 @@ extern std::uint32_t ObjNull;      // an empty display list (0 without a context
 extern WNDCLASSEXA WindowClassEx;  // the "IMAGEBUTTON" class record
 
 // ---- Cursor and icon choices ----
-inline constexpr std::int32_t ARROW = 1, IBEAM = 2, WAIT = 3, CROSS = 4, UPARROW = 5, SIZE = 6,
-                              FILECURSOR = 7, SIZENWSE = 8, SIZENESW = 9, SIZEWE = 10, SIZENS = 11,
+inline constexpr std::int32_t ARROW = 1, IBEAM = 2, WAIT = 3, CROSS = 4, UPARROW = 5,
+                              SIZECURSOR = 6, FILECURSOR = 7, SIZENWSE = 8, SIZENESW = 9, SIZEWE = 10, SIZENS = 11,
                               SIZEALL = 12, NOCURSOR = 13, HAND = 14, APPSTARTING = 15, HELP = 16;
+#ifndef _WIN32
+// On Windows <windows.h> owns the name SIZE (a width-and-height record); the
+// choice is SIZECURSOR there.
+inline constexpr std::int32_t SIZE = SIZECURSOR;
+#endif
 inline constexpr std::int32_t GENERIC = 1, FILEICON = 2;
 
 // Error texts (Windows-1252).

@@ -7,6 +7,21 @@
 #include "modellib/io/stream.h"
 #include "modellib/scene.h"
 
+#ifdef _WIN32
+#include <GL/glext.h>
+
+namespace {
+// opengl32 exports OpenGL 1.1 only; glActiveTexture (1.3) comes from the
+// driver. Every context of a process has the same driver here, so the
+// address is looked up once. Without it there is only one texture unit.
+void glActiveTexture(GLenum unit) {
+  static const auto proc = reinterpret_cast<PFNGLACTIVETEXTUREPROC>(
+      reinterpret_cast<void*>(wglGetProcAddress("glActiveTexture")));
+  if (proc) proc(unit);
+}
+}  // namespace
+#endif
+
 void TGL3DSMaterial::Apply() {
   if (IgnoreMaterials) return;
   glDisable(GL_TEXTURE_2D);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/internal/objects.h"
+#include "platform/offscreen_backend.h"
 #include "platform/pixelformat.h"
 
 namespace platform::backend {
@@ -112,20 +113,5 @@ struct MessageBoxRequest {
 // when no box could be shown (the backend has then written its text to
 // standard error, so that the user still learns it).
 bool ShowMessageBox(const MessageBoxRequest& box, int& answer);
-
-// ---- Offscreen GL ----
-// A context with an RGBA colour buffer (8 bits a channel) and a depth buffer
-// (16 bits or more) on a drawable no one sees; compatibility profile.
-// Creates it at width x height (both positive), or returns nullptr with the
-// reason in `why`.
-NativeOffscreen* CreateOffscreen(int width, int height, std::string& why);
-// Releases it (making no context current if it was current).
-void DestroyOffscreen(NativeOffscreen* offscreen);
-bool MakeOffscreenCurrent(NativeOffscreen& offscreen);
-bool OffscreenIsCurrent(const NativeOffscreen& offscreen);
-// Whether the picture is drawn to a back buffer (else the front one).
-bool OffscreenDoubleBuffered(const NativeOffscreen& offscreen);
-// How the drawable was made, for diagnostics ("pbuffer", "window", ...).
-const char* OffscreenKind(const NativeOffscreen& offscreen);
 
 }  // namespace platform::backend

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "platform/backend.h"
+#include "platform/offscreen_backend.h"
 
 namespace platform {
 
@@ -28,7 +28,7 @@ std::vector<std::uint8_t> OffscreenContext::ReadPixels() {
   // failure below is the read's own.
   for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
   }
-  glReadBuffer(backend::OffscreenDoubleBuffered(*native) ? GL_BACK : GL_FRONT);
+  glReadBuffer(backend::OffscreenReadBuffer(*native));
   GLint packAlignment = 4;
   glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -4,7 +4,7 @@
 //
 // The backend makes the drawable: on X11 it needs a display like any GLX
 // program (an X server such as Xvfb will do) but shows no window; the null
-// backend offers none.
+// backend offers none; on Windows WGL makes it (platform/win32/).
 #pragma once
 
 #include <cstdint>
@@ -35,7 +35,8 @@ class OffscreenContext {
   // are cleared.
   std::vector<std::uint8_t> ReadPixels();
   // How the drawable was made: "pbuffer" or "window" (an unmapped window,
-  // when the server offers no pbuffer configuration).
+  // when the server offers no pbuffer configuration); on Windows
+  // "framebuffer" (a framebuffer object) or "window".
   const char* Kind() const;
 
 

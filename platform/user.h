@@ -270,6 +270,15 @@ int GetWindowTextA(HWND hwnd, LPSTR buffer, int maxCount);
 // their own (a window manager draws any frame outside the client area), so
 // this is the client area placed on the screen.
 BOOL GetWindowRect(HWND hwnd, RECT* rect);
+// The window rectangle a window of `style` needs for the client rectangle
+// `rect`. Our windows' frames are outside their rectangle, so the rectangle
+// stays as it is; TRUE unless `rect` is null.
+inline BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle) {
+  (void)style;
+  (void)menu;
+  (void)exStyle;
+  return rect ? TRUE : FALSE;
+}
 // Moves and sizes the window: x and y are relative to the parent's client
 // area for a child window, screen coordinates for a top-level one. With
 // `repaint` the window is invalidated (and erased).

@@ -34,6 +34,8 @@ PACKAGES=(
   locales
   # Windows programs: the cross compiler, GoogleTest's sources, Wine to run the tests
   g++-mingw-w64-x86-64 googletest wine64
+  # PNG output of the Windows programs (header only; there is no libpng for mingw-w64)
+  libstb-dev
 )
 
 missing=()

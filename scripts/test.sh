@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the sanitizer configuration, runs every test under a virtual X server,
-# then runs each fuzz target for a short, fixed time. Exits non-zero on any
-# failure; the last line is CTest's summary.
+# then runs each fuzz target for a short, fixed time, then the Windows stage
+# (scripts/test-windows.sh: the mingw-w64 build and its tests under Wine).
+# Exits non-zero on any failure; the last line is CTest's summary.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
@@ -45,9 +46,14 @@ else
   fuzz_status=1
 fi
 
+echo "== Windows stage: the mingw-w64 build, its tests and the viewer under Wine"
+windows_status=0
+JOBS="$JOBS" scripts/test-windows.sh asan || windows_status=1
+
 summary=$(grep -E "tests passed|tests failed" "$ctest_log" | tail -n 1)
 rm -f "$ctest_log"
-if [ "$ctest_status" -ne 0 ] || [ "$fuzz_status" -ne 0 ] || [ -z "$summary" ]; then
+if [ "$ctest_status" -ne 0 ] || [ "$fuzz_status" -ne 0 ] || [ "$windows_status" -ne 0 ] ||
+    [ -z "$summary" ]; then
   echo "${summary:-ctest did not report a summary}"
   exit 1
 fi

@@ -2,7 +2,13 @@
 // picture as PNG, without showing a window. For thumbnails, documentation
 // and image tests.
 #include <GL/gl.h>
+#ifdef _WIN32
+// There is no libpng for mingw-w64; stb's writer is one header.
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+#else
 #include <png.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -307,20 +313,29 @@ void Draw(TGL3DSModel& model, const Options& o) {
   glPopMatrix();
 }
 
-bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
+// Writes RGB pixels, rows from the top, as a PNG file.
+bool WritePngFile(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb) {
+#ifdef _WIN32
+  return stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) != 0;
+#else
   png_image png;
   std::memset(&png, 0, sizeof png);
   png.version = PNG_IMAGE_VERSION;
   png.width = static_cast<png_uint_32>(width);
   png.height = static_cast<png_uint_32>(height);
   png.format = PNG_FORMAT_RGB;
+  return png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+#endif
+}
+
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
   std::vector<uint8_t> rgb;
   rgb.reserve(rgba.size() / 4 * 3);
   for (size_t i = 0; i + 3 < rgba.size(); i += 4) rgb.insert(rgb.end(), &rgba[i], &rgba[i + 3]);
   // Written next to the target first, so a failure never leaves half a file
   // in its place.
   const std::string temporary = path + ".partial";
-  if (!png_image_write_to_file(&png, temporary.c_str(), 0, rgb.data(), 0, nullptr)) {
+  if (!WritePngFile(temporary, width, height, rgb)) {
     std::remove(temporary.c_str());
     return false;
   }

@@ -9,12 +9,16 @@ namespace {
 
 constexpr COLORREF kCutAway = MakeColorRef(255, 0, 255);
 constexpr BYTE kCutTolerance = 1;
-constexpr HANDLE kNormal = 1, kHover = 2, kPressed = 3;
+// The mode kept in the HoverMode property; 0 (no property) before creation
+// and after destruction.
+constexpr std::uintptr_t kNormal = 1, kHover = 2, kPressed = 3;
 
-// Where the parent's frame and caption would push the button's window
-// rectangle away from the parent's: our windows draw no frame inside their
-// rectangle, so nothing.
-constexpr int kParentFrame = 0, kParentCaption = 0;
+std::uintptr_t Mode(HWND Wnd) {
+  return ValueFromHandle(GetPropA(Wnd, HoverMode));
+}
+void SetMode(HWND Wnd, std::uintptr_t mode) {
+  SetPropA(Wnd, HoverMode, HandleFromValue(mode));
+}
 
 std::string FaceFile(char face) {
   return BMPType + face + ".BMP";
@@ -54,16 +58,19 @@ void Create(HWND Wnd) {
   if (normal) {
     BITMAP face;
     GetObjectA(normal, sizeof face, &face);
-    RECT self{}, parent{};
+    // Kept where it was created, in the parent's client coordinates. Fixed
+    // offsets for the parent's frame and caption from the parent's window
+    // rectangle would hold for one window style and one system look only.
+    RECT self{};
     GetWindowRect(Wnd, &self);
-    if (const HWND p = GetParent(Wnd)) GetWindowRect(p, &parent);
-    MoveWindow(Wnd, self.left - parent.left - kParentFrame, self.top - parent.top - kParentCaption,
-               face.bmWidth, face.bmHeight, FALSE);
+    POINT origin{};
+    if (const HWND p = GetParent(Wnd)) ClientToScreen(p, &origin);
+    MoveWindow(Wnd, self.left - origin.x, self.top - origin.y, face.bmWidth, face.bmHeight, FALSE);
   }
   SetPropA(Wnd, NormalBmp, FaceContext(normal, palette));
   SetPropA(Wnd, HoverBmp, LoadFace('H'));
   SetPropA(Wnd, PressBmp, LoadFace('P'));
-  SetPropA(Wnd, HoverMode, kNormal);
+  SetMode(Wnd, kNormal);
 
   const HRGN shape = BitmapToRegion(FaceFile('N'), kCutAway, kCutTolerance);
   if (!shape) return;
@@ -76,7 +83,7 @@ void Destroy(HWND Wnd) {
   RemovePropA(Wnd, HoverMode);
   if (const HANDLE region = RemovePropA(Wnd, ButtonRgn)) DeleteObject(region);
   for (const char* face : {PressBmp, HoverBmp, NormalBmp})
-    if (const HANDLE dc = RemovePropA(Wnd, face)) FreeFace(dc);
+    if (const HDC dc = static_cast<HDC>(RemovePropA(Wnd, face))) FreeFace(dc);
 }
 
 void Redraw(HWND Wnd) {
@@ -84,19 +91,19 @@ void Redraw(HWND Wnd) {
 }
 
 void MouseMove(HWND Wnd, WPARAM wParam, LPARAM lParam) {
-  const HANDLE region = GetPropA(Wnd, ButtonRgn);
-  const HANDLE mode = GetPropA(Wnd, HoverMode);
+  const HRGN region = static_cast<HRGN>(GetPropA(Wnd, ButtonRgn));
+  const std::uintptr_t mode = Mode(Wnd);
   if (mode == 0 || region == 0) return;
   const int x = LOWORD(static_cast<std::uintptr_t>(lParam));
   const int y = HIWORD(static_cast<std::uintptr_t>(lParam));
   if (PtInRegion(region, x, y)) {
     if (mode != kNormal) return;
     // Capture, so that leaving the shape is seen.
-    SetPropA(Wnd, HoverMode, (wParam & (MK_LBUTTON | MK_RBUTTON)) == 0 ? kHover : kPressed);
+    SetMode(Wnd, (wParam & (MK_LBUTTON | MK_RBUTTON)) == 0 ? kHover : kPressed);
     SetCapture(Wnd);
     Redraw(Wnd);
   } else {
-    SetPropA(Wnd, HoverMode, kNormal);
+    SetMode(Wnd, kNormal);
     ReleaseCapture();
     Redraw(Wnd);
   }
@@ -106,7 +113,7 @@ void Paint(HWND Wnd) {
   RECT r{};
   GetWindowRect(Wnd, &r);
   const char* face = nullptr;
-  switch (GetPropA(Wnd, HoverMode)) {
+  switch (Mode(Wnd)) {
     case kNormal:
       face = NormalBmp;
       break;
@@ -119,7 +126,7 @@ void Paint(HWND Wnd) {
     default:
       break;
   }
-  const HDC faceDC = face ? GetPropA(Wnd, face) : 0;
+  const HDC faceDC = face ? static_cast<HDC>(GetPropA(Wnd, face)) : 0;
   if (!faceDC) {
     // Nothing to paint; validate all the same, or WM_PAINT would come back
     // for ever.
@@ -147,13 +154,13 @@ LRESULT HoverButtonHandler(HWND Wnd, UINT iMsg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_LBUTTONDOWN:
       SetCapture(Wnd);
-      SetPropA(Wnd, HoverMode, kPressed);
+      SetMode(Wnd, kPressed);
       Redraw(Wnd);
       return 0;
     case WM_LBUTTONUP:
-      if (GetPropA(Wnd, HoverMode) == kPressed)
+      if (Mode(Wnd) == kPressed)
         PostMessageA(GetParent(Wnd), WM_COMMAND, static_cast<WPARAM>(GetDlgCtrlID(Wnd)), 0);
-      SetPropA(Wnd, HoverMode, kNormal);
+      SetMode(Wnd, kNormal);
       ReleaseCapture();
       Redraw(Wnd);
       return 0;

@@ -1,10 +1,13 @@
 #include "modellib/io/file_bytes.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <sys/mman.h>
+#endif
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 
@@ -32,8 +35,14 @@ class TFileHandle {
 TByteBuffer FileBytes(const std::string& name) {
   // A name with a NUL in it would silently name a shorter path.
   if (name.find('\0') != name.npos) throw FileOpenError(name);
-  // O_NONBLOCK: opening a pipe must not wait for a writer before it is refused.
-  TFileHandle file(open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  // O_NONBLOCK: opening a pipe must not wait for a writer before it is
+  // refused. (Windows has no named pipes in the file system.)
+#ifdef O_NONBLOCK
+  constexpr int kNoWait = O_NONBLOCK;
+#else
+  constexpr int kNoWait = 0;
+#endif
+  TFileHandle file(open(name.c_str(), O_RDONLY | kFileOpenFlags | kNoWait));
   struct stat st;
   if (file.Fd() < 0 || fstat(file.Fd(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0)
     throw FileOpenError(name);
@@ -42,7 +51,9 @@ TByteBuffer FileBytes(const std::string& name) {
   PrefaultForWrite(buffer.Data(), buffer.Size());
   size_t got = 0;
   while (got < buffer.Size()) {
-    const ssize_t n = read(file.Fd(), buffer.Data() + got, buffer.Size() - got);
+    // Windows' read() takes an unsigned int count.
+    const size_t want = std::min<size_t>(buffer.Size() - got, size_t{1} << 30);
+    const auto n = read(file.Fd(), buffer.Data() + got, static_cast<unsigned>(want));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw FileOpenError(name);
     if (n == 0) break;  // shortened meanwhile

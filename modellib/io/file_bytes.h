@@ -3,9 +3,21 @@
 // system call per value.
 #pragma once
 
+#include <fcntl.h>
+
 #include <string>
 
 #include "modellib/io/byte_buffer.h"
+
+// What every file the model library opens, to read or to write, adds to its
+// open flags: the descriptor is not passed on to child processes, and on
+// Windows the bytes come and go as they are (the C runtime would otherwise
+// translate line ends and stop reading at Ctrl+Z).
+#ifdef _WIN32
+inline constexpr int kFileOpenFlags = O_BINARY | O_NOINHERIT;
+#else
+inline constexpr int kFileOpenFlags = O_CLOEXEC;
+#endif
 
 // The whole of the regular file `name`, read in one go into a buffer of the
 // file's size that is not zero-filled first (for a big file the memory

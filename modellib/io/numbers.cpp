@@ -1,7 +1,11 @@
 #include "modellib/io/numbers.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <langinfo.h>
 #include <locale.h>
+#endif
 
 #include <bit>
 #include <cmath>
@@ -11,6 +15,18 @@
 
 namespace {
 
+#ifdef _WIN32
+// The user's separators as Windows keeps them, in the ANSI code page.
+TNumberFormat ReadNumberFormat() {
+  TNumberFormat format;
+  char text[8];
+  if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, text, sizeof text) > 1)
+    format.DecimalSeparator = text[0];
+  if (GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, text, sizeof text) > 1)
+    format.ThousandSeparator = text[0];
+  return format;
+}
+#else
 // Windows-1252 bytes 0x80..0x9F and the code points they stand for; 0xA0..0xFF
 // are the same code points as bytes. Unassigned bytes are left out.
 struct TCp1252Entry {
@@ -77,6 +93,7 @@ TNumberFormat ReadNumberFormat() {
   freelocale(loc);
   return format;
 }
+#endif
 
 }  // namespace
 

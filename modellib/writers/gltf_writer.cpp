@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "modellib/errors.h"
+#include "modellib/io/file_bytes.h"
 #include "modellib/scene.h"
 #include "modellib/skeleton/pose.h"
 #include "modellib/skeleton/skeleton.h"
@@ -590,7 +592,7 @@ void SaveGltfToFile(const TGLTall3DSMesh& scene, const std::string& fileName,
   if (fileName.empty() || fileName.find('\0') != std::string::npos)
     throw ModelError("FileCreateError", "Unable to create file " + quoted);
   const std::string temporary = fileName + ".partial";
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | kFileOpenFlags, 0666);
   if (fd < 0) throw ModelError("FileCreateError", "Unable to create file " + quoted);
   size_t done = 0;
   bool ok = true;
@@ -601,7 +603,11 @@ void SaveGltfToFile(const TGLTall3DSMesh& scene, const std::string& fileName,
     else done += static_cast<size_t>(n);
   }
   if (close(fd) != 0) ok = false;
-  if (ok && std::rename(temporary.c_str(), fileName.c_str()) != 0) ok = false;
+  // std::filesystem's rename replaces an existing file on Windows too, where
+  // std::rename refuses.
+  std::error_code renamed;
+  if (ok) std::filesystem::rename(temporary, fileName, renamed);
+  if (renamed) ok = false;
   if (!ok) {
     std::remove(temporary.c_str());
     throw ModelError("StreamWriteError", "Stream write error");

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "modellib/errors.h"
+#include "modellib/io/file_bytes.h"
 #include "modellib/scene.h"
 
 namespace {
@@ -214,7 +215,7 @@ void TGLTall3DSMesh::SaveBinToFile(const std::string& FileName) const {
   };
   if (FileName.find('\0') != std::string::npos)
     fail("FileCreateError", "Unable to create file " + Quoted(FileName));
-  int fd = open(FileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = open(FileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | kFileOpenFlags, 0666);
   if (fd < 0) fail("FileCreateError", "Unable to create file " + Quoted(FileName));
   size_t done = 0;
   while (done < bytes.size()) {

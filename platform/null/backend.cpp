@@ -278,8 +278,8 @@ bool MakeOffscreenCurrent(NativeOffscreen&) {
 bool OffscreenIsCurrent(const NativeOffscreen&) {
   return false;
 }
-bool OffscreenDoubleBuffered(const NativeOffscreen&) {
-  return false;
+unsigned OffscreenReadBuffer(const NativeOffscreen&) {
+  return 0;
 }
 const char* OffscreenKind(const NativeOffscreen&) {
   return "none";

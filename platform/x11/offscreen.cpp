@@ -167,8 +167,8 @@ bool OffscreenIsCurrent(const NativeOffscreen& n) {
   return glXGetCurrentContext() == n.context;
 }
 
-bool OffscreenDoubleBuffered(const NativeOffscreen& n) {
-  return n.doubleBuffered;
+unsigned OffscreenReadBuffer(const NativeOffscreen& n) {
+  return n.doubleBuffered ? GL_BACK : GL_FRONT;
 }
 
 const char* OffscreenKind(const NativeOffscreen& n) {

@@ -1,12 +1,19 @@
 // The buttons example run as a program on the test's X server: both buttons
 // shaped, one lit by the pointer, a click printed as WM_COMMAND, Escape
 // ending it with exit code 0. With CRISTALLO_SCREENSHOT_DIR set, the hovered
-// window is saved there as buttons.png.
+// window is saved there as buttons.png (buttons_wine.png).
+//
+// The Wine variant drives the Windows build of the same program under Wine
+// (its windows are X windows too); it needs CRISTALLO_WINDOWS_BUTTONS (the
+// .exe) and CRISTALLO_WINE (Wine's launcher), which the Windows test stage
+// sets. Wine makes no X window of a child window, so there the shapes are
+// seen in the pixels only.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 
 #include "tests/support/run_program.h"
@@ -22,17 +29,34 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST(ButtonsExample, ShowsTwoShapedButtonsAndPrintsTheirClicks) {
+std::string Env(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+enum class Build { Linux, Wine };
+void PrintTo(Build build, std::ostream* os) {
+  *os << (build == Build::Wine ? "Wine" : "Linux");
+}
+
+class ButtonsExample : public ::testing::TestWithParam<Build> {};
+
+TEST_P(ButtonsExample, ShowsTwoShapedButtonsAndPrintsTheirClicks) {
+  const bool wine = GetParam() == Build::Wine;
+  if (wine && (Env("CRISTALLO_WINDOWS_BUTTONS").empty() || Env("CRISTALLO_WINE").empty()))
+    GTEST_SKIP() << "no Windows buttons example to run under Wine";
   ASSERT_TRUE(x11harness::Available());
   x11harness::MoveTo(5, 5);
   TScratchDir dir;
   const std::string output = dir.File("output.txt");
-  const int pid = StartProgram(BUTTONS_PROGRAM, {}, output);
+  const int pid = wine ? StartProgram(Env("CRISTALLO_WINE"), {Env("CRISTALLO_WINDOWS_BUTTONS")},
+                                      output)
+                       : StartProgram(BUTTONS_PROGRAM, {}, output);
   ASSERT_GT(pid, 0);
   // The program says when its window and buttons are made (the window may
   // be made anew for its pixel format before that).
   ASSERT_TRUE(x11harness::WaitFor(
-      [&] { return ReadFile(output).find("Escape ends") != std::string::npos; }, 10000))
+      [&] { return ReadFile(output).find("Escape ends") != std::string::npos; }, 30000))
       << ReadFile(output);
   const x11harness::WindowId window = x11harness::FindWindowByTitle("buttons");
   ASSERT_NE(window, 0u);
@@ -49,11 +73,13 @@ TEST(ButtonsExample, ShowsTwoShapedButtonsAndPrintsTheirClicks) {
 
   // Both buttons are cut to their shapes: the disc at (60, 80), 96 across;
   // the star at (230, 70), 110 across.
-  const auto children = x11harness::ChildWindows(window);
-  ASSERT_EQ(children.size(), 2u);
-  for (auto child : children) {
-    EXPECT_GT(x11harness::ShapeRectangles(child, false).size(), 10u);
-    EXPECT_GT(x11harness::ShapeRectangles(child, true).size(), 10u);
+  if (!wine) {
+    const auto children = x11harness::ChildWindows(window);
+    ASSERT_EQ(children.size(), 2u);
+    for (auto child : children) {
+      EXPECT_GT(x11harness::ShapeRectangles(child, false).size(), 10u);
+      EXPECT_GT(x11harness::ShapeRectangles(child, true).size(), 10u);
+    }
   }
   const int discX = 60 + 48, discY = 80 + 20;  // on the disc, off its highlight
   // The GL picture is a plain clear colour (not black).
@@ -63,6 +89,8 @@ TEST(ButtonsExample, ShowsTwoShapedButtonsAndPrintsTheirClicks) {
   const std::uint32_t normal = pixel(discX, discY);
   EXPECT_TRUE(waitFor([&] { return pixel(61, 81) == background; }));  // a cut-away corner
   const std::uint32_t starNormal = pixel(230 + 55, 70 + 60);
+  EXPECT_NE(starNormal, background);
+  EXPECT_EQ(pixel(231, 71), background);  // the star's cut-away corner
 
   x11harness::MoveTo(g.x + discX, g.y + discY);
   ASSERT_TRUE(waitFor([&] { return pixel(discX, discY) != normal; }));
@@ -70,7 +98,8 @@ TEST(ButtonsExample, ShowsTwoShapedButtonsAndPrintsTheirClicks) {
   if (const char* shots = std::getenv("CRISTALLO_SCREENSHOT_DIR")) {
     x11harness::Image image;
     ASSERT_TRUE(x11harness::ReadWindowPixels(window, &image));
-    EXPECT_TRUE(x11harness::SavePng(image, std::string(shots) + "/buttons.png"));
+    EXPECT_TRUE(x11harness::SavePng(
+        image, std::string(shots) + (wine ? "/buttons_wine.png" : "/buttons.png")));
   }
 
   // Held down, the disc shows its pressed face, inside the same outline: no
@@ -101,6 +130,11 @@ TEST(ButtonsExample, ShowsTwoShapedButtonsAndPrintsTheirClicks) {
   EXPECT_NE(printed.find("wParam=101 lParam=0 (disc)"), std::string::npos) << printed;
   EXPECT_EQ(printed.find("WM_COMMAND"), printed.rfind("WM_COMMAND")) << printed;  // one only
 }
+
+INSTANTIATE_TEST_SUITE_P(, ButtonsExample, ::testing::Values(Build::Linux, Build::Wine),
+                         [](const ::testing::TestParamInfo<Build>& info) {
+                           return std::string(info.param == Build::Wine ? "Wine" : "Linux");
+                         });
 
 }  // namespace
 

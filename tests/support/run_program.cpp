@@ -1,5 +1,140 @@
 #include "tests/support/run_program.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+// One argument as the C runtime splits a command line: in quotes, with the
+// backslashes before a quote (and before the closing one) doubled.
+std::string Quoted(const std::string& arg) {
+  std::string out = "\"";
+  size_t backslashes = 0;
+  for (char c : arg) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(2 * backslashes, '\\');
+  return out + "\"";
+}
+
+// A handle closed however the run ends.
+class THandle {
+ public:
+  explicit THandle(HANDLE handle = nullptr) : FHandle(handle) {}
+  ~THandle() {
+    if (FHandle && FHandle != INVALID_HANDLE_VALUE) CloseHandle(FHandle);
+  }
+  THandle(const THandle&) = delete;
+  THandle& operator=(const THandle&) = delete;
+  HANDLE Get() const { return FHandle; }
+
+ private:
+  HANDLE FHandle;
+};
+
+// An inheritable handle to `path` for the child's standard streams.
+HANDLE Inheritable(const char* path, DWORD access, DWORD disposition, DWORD flags) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const HANDLE file = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                  disposition, flags, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw std::runtime_error(std::string("cannot open ") + path);
+  return file;
+}
+
+// A temporary file the child writes to and that goes away when closed.
+HANDLE TemporaryFile() {
+  char folder[MAX_PATH], name[MAX_PATH];
+  if (!GetTempPathA(MAX_PATH, folder) || !GetTempFileNameA(folder, "run", 0, name))
+    throw std::runtime_error("no temporary file for a program's output");
+  return Inheritable(name, GENERIC_READ | GENERIC_WRITE, CREATE_ALWAYS,
+                     FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE);
+}
+
+// What the child wrote, with the C runtime's text-mode line ends (CR LF)
+// read back as LF, as on the other systems.
+std::string ReadBack(HANDLE file) {
+  std::string s;
+  SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+  char buffer[65536];
+  DWORD n = 0;
+  while (ReadFile(file, buffer, sizeof buffer, &n, nullptr) && n > 0) s.append(buffer, n);
+  std::string lf;
+  lf.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i)
+    if (!(s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')) lf += s[i];
+  return lf;
+}
+
+// Starts the program with the given standard streams; the process and thread
+// handles are the caller's.
+PROCESS_INFORMATION Start(const std::string& program, const std::vector<std::string>& args,
+                          HANDLE in, HANDLE out, HANDLE err) {
+  std::string command = Quoted(program);
+  for (const std::string& a : args) command += " " + Quoted(a);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in;
+  startup.hStdOutput = out;
+  startup.hStdError = err;
+  PROCESS_INFORMATION process{};
+  std::fflush(nullptr);
+  if (!CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                      nullptr, &startup, &process))
+    process.hProcess = nullptr;
+  return process;
+}
+
+}  // namespace
+
+TProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
+                       int timeoutMs) {
+  const THandle in(Inheritable("NUL", GENERIC_READ, OPEN_EXISTING, 0));
+  const THandle out(TemporaryFile()), err(TemporaryFile());
+  // A job, so that a timeout ends whatever the program started too.
+  const THandle job(CreateJobObjectA(nullptr, nullptr));
+  const PROCESS_INFORMATION process = Start(program, args, in.Get(), out.Get(), err.Get());
+  if (!process.hProcess) throw std::runtime_error("cannot start " + program);
+  const THandle processHandle(process.hProcess), thread(process.hThread);
+  if (job.Get()) AssignProcessToJobObject(job.Get(), process.hProcess);
+
+  TProgramRun run;
+  const DWORD wait = timeoutMs > 0 ? static_cast<DWORD>(timeoutMs) : INFINITE;
+  if (WaitForSingleObject(process.hProcess, wait) == WAIT_TIMEOUT) {
+    if (job.Get()) TerminateJobObject(job.Get(), 1);
+    TerminateProcess(process.hProcess, 1);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    run.TimedOut = true;
+  } else {
+    DWORD code = 0;
+    if (GetExitCodeProcess(process.hProcess, &code)) run.Exit = static_cast<int>(code);
+  }
+  run.Out = ReadBack(out.Get());
+  run.Err = ReadBack(err.Get());
+  return run;
+}
+
+int StartProgram(const std::string& program, const std::vector<std::string>& args,
+                 const std::string& outputPath) {
+  const THandle in(Inheritable("NUL", GENERIC_READ, OPEN_EXISTING, 0));
+  const THandle out(Inheritable(outputPath.c_str(), GENERIC_WRITE, CREATE_ALWAYS, 0));
+  const PROCESS_INFORMATION process = Start(program, args, in.Get(), out.Get(), out.Get());
+  if (!process.hProcess) return -1;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return static_cast<int>(process.dwProcessId);
+}
+
+#else
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -118,3 +253,5 @@ int StartProgram(const std::string& program, const std::vector<std::string>& arg
   setup.OutputTo(1, 2);
   return static_cast<int>(setup.Spawn(program, args));
 }
+
+#endif

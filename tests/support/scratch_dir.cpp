@@ -1,15 +1,27 @@
 #include "tests/support/scratch_dir.h"
 
-#include <stdlib.h>
-
+#include <cstdio>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 #include <system_error>
 
 TScratchDir::TScratchDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "cristallo-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder");
-  FPath = pattern;
+  // A fresh name, taken only if no folder of that name exists yet: what
+  // mkdtemp does, which Windows lacks.
+  std::random_device random;
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[40];
+    std::snprintf(name, sizeof name, "cristallo-test-%08x%08x", static_cast<unsigned>(random()),
+                  static_cast<unsigned>(random()));
+    std::error_code ec;
+    if (std::filesystem::create_directory(base / name, ec)) {
+      FPath = base / name;
+      return;
+    }
+  }
+  throw std::runtime_error("cannot make a scratch folder");
 }
 
 TScratchDir::~TScratchDir() {

@@ -76,9 +76,11 @@ bool ViewerSession::Start(const std::string& viewer, const std::string& folder,
                           const std::vector<std::string>& args,
                           const std::string& errorPath) {
   // Resolved before the child changes folder.
-  const std::string program = std::filesystem::absolute(viewer).string();
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  std::vector<std::string> command = FLauncher;
+  command.push_back(std::filesystem::absolute(viewer).string());
+  command.insert(command.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
   argv.push_back(nullptr);
   FPid = x11harness::StartChild([&] {
     if (!errorPath.empty()) {
@@ -86,7 +88,7 @@ bool ViewerSession::Start(const std::string& viewer, const std::string& folder,
       if (fd < 0 || dup2(fd, 2) < 0) _exit(126);
     }
     if (chdir(folder.c_str()) != 0) _exit(126);
-    execv(program.c_str(), argv.data());
+    execv(argv[0], argv.data());
     _exit(127);
   });
   return FPid > 0;
@@ -102,7 +104,7 @@ bool ViewerSession::Answer(bool yes, int timeoutMs) {
                              [&] {
                                if (!x11harness::Viewable(box)) return;
                                x11harness::Focus(box);
-                               x11harness::KeyTap(yes ? "Return" : "Escape");
+                               x11harness::KeyTap(yes ? "Return" : FNoKey);
                                Pause(200);
                              });
 }

@@ -36,6 +36,14 @@ class ViewerSession {
   // Kills the viewer if it is still running.
   ~ViewerSession();
 
+  // Runs the viewer through `launcher` (for example Wine's, for the Windows
+  // program): Start then executes launcher, its arguments and the viewer.
+  void SetLauncher(std::vector<std::string> launcher) { FLauncher = std::move(launcher); }
+  // The key that answers No. Escape picks our box's cancel button; Wine's
+  // Yes/No box answers Escape with IDCANCEL (real Windows ignores it there),
+  // which the viewer reads as Yes, so for Wine the button's mnemonic "n".
+  void SetNoKey(std::string keysym) { FNoKey = std::move(keysym); }
+
   // Starts the program `viewer` with `folder` as its working directory,
   // `args` as its command-line arguments and its standard error going to
   // `errorPath` when one is given.
@@ -43,8 +51,8 @@ class ViewerSession {
              const std::vector<std::string>& args = {}, const std::string& errorPath = "");
   int Pid() const { return FPid; }
 
-  // Waits for the question box and answers it: No with Escape (the box's
-  // cancel button), Yes with Return (its default). False if no box came.
+  // Waits for the question box and answers it: No with the No key, Yes with
+  // Return (its default). False if no box came.
   bool Answer(bool yes, int timeoutMs = 30000);
   // Waits for the viewer's window to be shown; 0 if it did not come.
   x11harness::WindowId WaitForWindow(int timeoutMs = 30000);
@@ -63,6 +71,8 @@ class ViewerSession {
   x11harness::ChildResult Wait(int timeoutMs = 30000);
 
  private:
+  std::vector<std::string> FLauncher;
+  std::string FNoKey = "Escape";
   int FPid = -1;
   x11harness::WindowId FWindow = 0;
 };

@@ -1,7 +1,9 @@
 // File existence, reading a whole file, and copying a stream into memory.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -32,8 +34,10 @@ TEST_F(TextFiles, FileExistsOnlyForFiles) {
   EXPECT_FALSE(FileExists(FDir + "/missing.txt"));
   EXPECT_FALSE(FileExists(""));
   EXPECT_FALSE(FileExists(file + std::string(1, '\0') + "x"));
+#ifndef _WIN32  // symbolic links need a privilege there
   std::filesystem::create_symlink(file, FDir + "/link.txt");
   EXPECT_TRUE(FileExists(FDir + "/link.txt"));
+#endif
 }
 
 TEST_F(TextFiles, OpenReadHoldsTheWholeFile) {
@@ -48,10 +52,14 @@ TEST_F(TextFiles, OpenReadHoldsTheWholeFile) {
 TEST_F(TextFiles, OpenReadFailures) {
   const std::string missing = FDir + "/missing.3ds";
   const std::string unreadable = Write("locked.3ds", "x");
+#ifdef _WIN32
+  const bool locked = false;  // no permission bit there keeps the owner from reading
+#else
   chmod(unreadable.c_str(), 0);
-  const bool isRoot = geteuid() == 0;  // root reads it anyway
+  const bool locked = geteuid() != 0;  // root reads it anyway
+#endif
   for (const std::string& name : {missing, FDir, std::string(), unreadable}) {
-    if (name == unreadable && isRoot) continue;
+    if (name == unreadable && !locked) continue;
     try {
       (void)OpenRead(name);
       ADD_FAILURE() << name;

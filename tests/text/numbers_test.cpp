@@ -1,8 +1,10 @@
 // Number conversion: float and integer syntax, the separators, rounding, and
 // reading the separators from the user's locale.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cmath>
@@ -290,6 +292,7 @@ TEST(DegToRad, ExtendedPrecision) {
   EXPECT_EQ(DegToRad(-360), -2 * DegToRad(180));
 }
 
+#ifndef _WIN32  // locales built with localedef, chosen through the environment
 // NumberFormat is read once per process, so each locale is tried in a fresh
 // child process. The test locales are compiled into a temporary directory;
 // the children find it through the environment instead of compiling again.
@@ -387,5 +390,7 @@ TEST_F(NumberFormatLocale, FileNumbersKeepThePointWhereTheUserHasTheComma) {
       },
       testing::ExitedWithCode(0), "user 2.5 -1 file 2.5 -1 1 file32 0.25 -1");
 }
+
+#endif
 
 }  // namespace

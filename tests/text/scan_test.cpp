@@ -3,10 +3,12 @@
 // and the same errors.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
-#include <bit>
+#endif
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -194,10 +196,13 @@ TEST(FileBytes, ReadsTheWholeFile) {
   std::ofstream(empty, std::ios::binary) << "";
   EXPECT_EQ(FileBytes(full).Text(), std::string_view("a\0b\r\nc", 6));
   EXPECT_EQ(FileBytes(empty).Size(), 0u);
+  std::vector<std::string> refused{(dir / "missing.txt").string(), dir.string()};
+#ifndef _WIN32  // no named pipes in the file system there
   // Only regular files: a pipe is refused at once rather than waited on.
-  const std::string pipe = (dir / "pipe.txt").string();
-  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-  for (const std::string& bad : {(dir / "missing.txt").string(), dir.string(), pipe}) {
+  refused.push_back((dir / "pipe.txt").string());
+  ASSERT_EQ(mkfifo(refused.back().c_str(), 0600), 0);
+#endif
+  for (const std::string& bad : refused) {
     try {
       (void)FileBytes(bad);
       ADD_FAILURE() << bad << " opened";

@@ -37,17 +37,36 @@ std::string CorruptModel() {
   return Write3DS(file);
 }
 
-class Viewer : public ::testing::Test {
+// Which viewer a test drives: ours, or the Windows build's under Wine. Wine
+// windows are X windows too, so the same tests drive both; the Windows run
+// needs CRISTALLO_WINDOWS_VIEWER (the .exe) and CRISTALLO_WINE (Wine's
+// launcher), which the Windows test stage sets.
+enum class Build { Linux, Wine };
+void PrintTo(Build build, std::ostream* os) {
+  *os << (build == Build::Wine ? "Wine" : "Linux");
+}
+
+class Viewer : public ::testing::TestWithParam<Build> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(x11harness::Available());
-    ASSERT_TRUE(std::filesystem::exists(ViewerProgram())) << ViewerProgram();
+    FProgram = ViewerProgram();
+    if (GetParam() == Build::Wine) {
+      FProgram = Env("CRISTALLO_WINDOWS_VIEWER");
+      if (FProgram.empty() || Env("CRISTALLO_WINE").empty())
+        GTEST_SKIP() << "no Windows viewer to run under Wine";
+      FRun.SetLauncher({Env("CRISTALLO_WINE")});
+      // Wine's Yes/No box takes Escape for Cancel, which the viewer reads as
+      // Yes; the No button's mnemonic answers No.
+      FRun.SetNoKey("n");
+    }
+    ASSERT_TRUE(std::filesystem::exists(FProgram)) << FProgram;
     ASSERT_FALSE(ViewerSampleModel().empty()) << "cannot read viewer/cristallo1.3ds";
   }
 
   // Starts the viewer in the scratch folder and answers its question.
   void Open(bool fullScreen) {
-    ASSERT_TRUE(FRun.Start(ViewerProgram(), FFolder.Path().string()));
+    ASSERT_TRUE(FRun.Start(FProgram, FFolder.Path().string()));
     ASSERT_TRUE(FRun.Answer(fullScreen)) << "no \"Video!\" question, or it stayed";
     ASSERT_NE(FRun.WaitForWindow(), 0u) << "no window \"Caricamento di un modello 3DS\"";
   }
@@ -57,7 +76,9 @@ class Viewer : public ::testing::Test {
     // Kept for a person to look at when a test fails.
     x11harness::SavePng(
         *image,
-        (std::filesystem::temp_directory_path() / ("viewer_test_" + name + ".png")).string());
+        (std::filesystem::temp_directory_path() /
+         ("viewer_test_" + std::string(GetParam() == Build::Wine ? "wine_" : "") + name + ".png"))
+            .string());
     return Describe(*image);
   }
 
@@ -67,11 +88,12 @@ class Viewer : public ::testing::Test {
     EXPECT_EQ(result.exitCode, code);
   }
 
+  std::string FProgram;
   TScratchDir FFolder;
   ViewerSession FRun;
 };
 
-TEST_F(Viewer, NoOpensTheWindowWithTheCrystalThatDragsTurnAndMoveUntilEscape) {
+TEST_P(Viewer, NoOpensTheWindowWithTheCrystalThatDragsTurnAndMoveUntilEscape) {
   FFolder.Write("cristallo1.3ds", ViewerSampleModel());
   Open(false);
   x11harness::Geometry g;
@@ -101,7 +123,7 @@ TEST_F(Viewer, NoOpensTheWindowWithTheCrystalThatDragsTurnAndMoveUntilEscape) {
   ExpectExitCode(0);
 }
 
-TEST_F(Viewer, YesOpensAnUndecoratedWindowTheSizeOfTheScreen) {
+TEST_P(Viewer, YesOpensAnUndecoratedWindowTheSizeOfTheScreen) {
   FFolder.Write("cristallo1.3ds", ViewerSampleModel());
   Open(true);
   const x11harness::Geometry screen = x11harness::ScreenGeometry();
@@ -120,7 +142,7 @@ TEST_F(Viewer, YesOpensAnUndecoratedWindowTheSizeOfTheScreen) {
   ExpectExitCode(0);
 }
 
-TEST_F(Viewer, WithoutTheModelOnlyTheLightsPointShowsAndClosingEndsTheRun) {
+TEST_P(Viewer, WithoutTheModelOnlyTheLightsPointShowsAndClosingEndsTheRun) {
   Open(false);
   x11harness::Image image;
   const Picture empty = Shot(&image, "empty");
@@ -131,9 +153,9 @@ TEST_F(Viewer, WithoutTheModelOnlyTheLightsPointShowsAndClosingEndsTheRun) {
   ExpectExitCode(0);
 }
 
-TEST_F(Viewer, AnErrorWhileLoadingIsReportedInTheErrorBoxWithExitCode217) {
+TEST_P(Viewer, AnErrorWhileLoadingIsReportedInTheErrorBoxWithExitCode217) {
   FFolder.Write("cristallo1.3ds", CorruptModel());
-  ASSERT_TRUE(FRun.Start(ViewerProgram(), FFolder.Path().string()));
+  ASSERT_TRUE(FRun.Start(FProgram, FFolder.Path().string()));
   ASSERT_TRUE(FRun.Answer(false));
   const x11harness::WindowId box = x11harness::FindWindowByTitle("Error", 30000);
   ASSERT_NE(box, 0u) << "no box captioned Error";
@@ -144,5 +166,10 @@ TEST_F(Viewer, AnErrorWhileLoadingIsReportedInTheErrorBoxWithExitCode217) {
                       });
   ExpectExitCode(217);
 }
+
+INSTANTIATE_TEST_SUITE_P(, Viewer, ::testing::Values(Build::Linux, Build::Wine),
+                         [](const ::testing::TestParamInfo<Build>& info) {
+                           return std::string(info.param == Build::Wine ? "Wine" : "Linux");
+                         });
 
 }  // namespace
