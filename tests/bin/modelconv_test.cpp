@@ -63,8 +63,10 @@ TEST(Modelconv, CommandLine) {
   fs::create_directory(dir.Path() / "folder.3ds");
   dir.Write("text.3ds", "plain text, no chunks\n");
   dir.Write("nomagic.bin", std::string(64, 'x'));
+#ifndef _WIN32  // devices and named pipes under a file name are a POSIX matter
   fs::create_symlink("/dev/zero", dir.Path() / "zero.3ds");
   ASSERT_EQ(mkfifo((dir.Path() / "pipe.txt").c_str(), 0600), 0);
+#endif
 
   const CommandCase cases[] = {
       {"converts", {"@/model.3ds", "@/out.bin"}, 0, "", true},
@@ -78,10 +80,12 @@ TEST(Modelconv, CommandLine) {
        {"@/folder.3ds", "@/out.bin"},
        2,
        "modelconv: @/folder.3ds: is a directory\n"},
+#ifndef _WIN32
       {"input is a device", {"@/zero.3ds", "@/out.bin"}, 2,
        "modelconv: @/zero.3ds: is not a regular file (a device, pipe or socket)\n"},
       {"input is a pipe", {"@/pipe.txt", "@/out.bin"}, 2,
        "modelconv: @/pipe.txt: is not a regular file (a device, pipe or socket)\n"},
+#endif
       {"nothing recognised in a 3DS name", {"@/text.3ds", "@/out.bin"}, 1,
        "modelconv: @/text.3ds: nothing in the file was recognised (no meshes, materials or "
        "skeletons); nothing written\n"},

@@ -2,6 +2,7 @@
 // run under C and under two locales whose decimal separator is the comma
 // prints the same. The two locales are compiled into a scratch folder that
 // only the children see (LOCPATH); this process's own locale never changes.
+#ifndef _WIN32  // locales built with localedef, chosen through the environment
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -111,3 +112,5 @@ TEST_F(FilesInEveryLocale, CorpusFiles) {
 }
 
 }  // namespace
+
+#endif

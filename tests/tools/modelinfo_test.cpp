@@ -1,7 +1,9 @@
 // modelinfo as a program: the real-world 3DS files, the command line, and the
 // JSON it prints.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 #include <sys/stat.h>
 
 #include <cmath>
@@ -111,8 +113,10 @@ TEST(ModelInfo, CommandLine) {
   // Reading either would never end: the zero device has no end, and a pipe
   // with no writer blocks.
   const std::string zero = dir + "/zero.3ds", fifo = dir + "/pipe.bin";
+#ifndef _WIN32  // devices and named pipes under a file name are a POSIX matter
   std::filesystem::create_symlink("/dev/zero", zero);
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+#endif
   // Bytes in which no reader finds anything: an empty scene, not a success.
   const std::string junk = scratch.Write("junk.3ds", "plain text, no chunks\n");
   const std::string noMagic = scratch.Write("junk.bin", std::string(64, 'x'));
@@ -133,8 +137,10 @@ TEST(ModelInfo, CommandLine) {
       {{dir}, 2, "", "is a directory"},
       {{other}, 2, "", "no reader for this ending (read are .3ds, .txt, .bin"},
       {{"--", "--json"}, 2, "", "--json: no such file"},
+#ifndef _WIN32
       {{zero}, 2, "", "zero.3ds: is not a regular file"},
       {{"--json", fifo}, 2, "", "pipe.bin: is not a regular file"},
+#endif
       {{junk}, 1, "meshes: 0 of 0 objects", "junk.3ds: NothingRecognised: nothing in the file"},
       {{"--json", noMagic}, 1, "\"type\": \"NothingRecognised\"", "junk.bin: NothingRecognised"},
   };
@@ -200,6 +206,8 @@ TEST(ModelInfo, JsonHoldsWhatTheSceneHolds) {
 TEST(ModelInfo, PeakMemoryStaysWithinTheBoundOnAHostileFile) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "AddressSanitizer's quarantine and shadow memory swell the resident size";
+#elif defined(_WIN32)
+  GTEST_SKIP() << "the children's peak resident size is read with getrusage";
 #else
   constexpr size_t kBytes = size_t{2} << 20;
   TScratchDir scratch;
