@@ -27,8 +27,6 @@ PACKAGES=(
   # glTF export, and its checks: the Khronos validator (an npm package; this
   # nodejs ships npm itself) and assimp's importer
   libtinygltf-dev nlohmann-json3-dev nodejs
-  # exact, fast number conversion
-  libfast-float-dev
   # locale sources, from which the tests build locales with a decimal comma
   # (localedef itself is in the essential libc-bin)
   locales
