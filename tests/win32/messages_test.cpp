@@ -10,16 +10,10 @@
 #include <vector>
 
 #include "platform/win32.h"
+#include "tests/support/message_log.h"
 
 namespace {
 
-struct Logged {
-  HWND hwnd;
-  UINT msg;
-  WPARAM wParam;
-  LPARAM lParam;
-};
-std::vector<Logged> logged;
 
 LRESULT Record(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   logged.push_back({hwnd, msg, wParam, lParam});

@@ -8,17 +8,11 @@
 #include <vector>
 
 #include "platform/win32.h"
+#include "tests/support/message_log.h"
 #include "tests/support/x11/x11harness.h"
 
 namespace {
 
-struct Logged {
-  HWND hwnd;
-  UINT msg;
-  WPARAM wParam;
-  LPARAM lParam;
-};
-std::vector<Logged> logged;
 LRESULT createResult = 0;
 
 LRESULT CALLBACK_Record(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -26,17 +20,6 @@ LRESULT CALLBACK_Record(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_CREATE) return createResult;
   if (msg == WM_USER) return static_cast<LRESULT>(wParam) * 2;
   return DefWindowProcA(hwnd, msg, wParam, lParam);
-}
-
-std::vector<UINT> Messages(HWND hwnd = 0) {
-  std::vector<UINT> out;
-  for (const Logged& l : logged)
-    if (hwnd == 0 || l.hwnd == hwnd) out.push_back(l.msg);
-  return out;
-}
-
-bool Contains(const std::vector<UINT>& v, UINT m) {
-  return std::find(v.begin(), v.end(), m) != v.end();
 }
 
 class X11Window : public ::testing::Test {
