@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "modellib/io/large_pages.h"
 #include "modellib/io/text.h"
 #include "modellib/scene.h"
 #include "modellib/writers/gltf_writer.h"
@@ -94,6 +95,7 @@ void PrintHelp() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  UseLargePagesForModels();
   bool optionsEnded = false;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "modellib/io/large_pages.h"
 #include "modellib/scene.h"
 #include "tools/support/describe_scene.h"
 #include "tools/support/describe_text.h"
@@ -62,6 +63,7 @@ void PrintHelp() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  UseLargePagesForModels();
   bool json = false, full = false, optionsEnded = false;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {

@@ -28,6 +28,7 @@
 #include "glwindow/lights.h"
 #include "glwindow/view.h"
 #include "modellib/fit.h"
+#include "modellib/io/large_pages.h"
 #include "modellib/scene.h"
 #include "modellib/skeleton/pose.h"
 #include "modellib/skeleton/skeleton.h"
@@ -348,6 +349,7 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
 }  // namespace
 
 int main(int argc, char** argv) {
+  UseLargePagesForModels();
   Options o;
   if (const std::optional<int> end = ParseArguments(argc, argv, &o)) return *end;
 

@@ -16,6 +16,7 @@
 #include "glwindow/view.h"
 #include "modellib/errors.h"
 #include "modellib/fit.h"
+#include "modellib/io/large_pages.h"
 #include "modellib/io/text.h"
 #include "modellib/scene.h"
 #include "modellib/version.h"
@@ -162,6 +163,7 @@ std::optional<int> ParseArguments(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  UseLargePagesForModels();
   if (const std::optional<int> end = ParseArguments(argc, argv)) return *end;
   try {
     return Run();
