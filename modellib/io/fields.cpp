@@ -3,17 +3,11 @@
 #include "modellib/errors.h"
 #include "modellib/io/text.h"
 
-void TFieldScanner::SkipBlanks() {
-  while (FPos < FLine.size() && IsBlank(FLine[FPos])) ++FPos;
-}
-
-bool TFieldScanner::Next(std::string_view& field, std::string& decoded) {
+bool TFieldScanner::NextRest(std::string_view& field, std::string& decoded) {
   const size_t n = FLine.size();
-  if (FPos >= n) return false;
-  if (FNotFirst && FLine[FPos] == ',') ++FPos;
-  SkipBlanks();
   bool found = true;
-  if (FPos < n && FLine[FPos] == '"') {
+  if (FPos < n) {
+    // A quoted field.
     const size_t start = FPos + 1;
     size_t j = start;
     bool doubled = false;
@@ -37,10 +31,6 @@ bool TFieldScanner::Next(std::string_view& field, std::string& decoded) {
       field = decoded;
     }
     FPos = j + 1 < n ? j + 1 : n;  // past the closing quote
-  } else if (FPos < n) {
-    const size_t start = FPos;
-    while (FPos < n && !IsBlank(FLine[FPos]) && FLine[FPos] != ',') ++FPos;
-    field = FLine.substr(start, FPos - start);
   } else if (FNotFirst) {
     field = {};  // a comma with nothing after it
   } else {
@@ -103,7 +93,7 @@ void TLineFields::Reset(std::string_view line) {
   FCurrentIndex = -1;
 }
 
-std::string_view TLineFields::operator[](int64_t k) {
+std::string_view TLineFields::Field(int64_t k) {
   if (FQuoted) return FViews[k];
   if (k < 0) throw ListIndexError(k);
   // A field before the one read last: scan the line again from its start.

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "modellib/io/text.h"
+
 // The fields of one line, one at a time.
 class TFieldScanner {
  public:
@@ -24,10 +26,37 @@ class TFieldScanner {
   // The next field and true, or false after the last one. The field is a view
   // into the line, except for a quoted field holding a doubled quote: that is
   // decoded into `decoded`, and the view points there.
-  bool Next(std::string_view& field, std::string& decoded);
+  bool Next(std::string_view& field, std::string& decoded) {
+    // The common field, neither quoted nor empty, inline for per-value loops;
+    // the rest in NextRest. The position is a local: the line's characters
+    // may alias a member, so the loops would store it at every step.
+    const char* const line = FLine.data();
+    const size_t n = FLine.size();
+    size_t pos = FPos;
+    if (pos >= n) return false;
+    if (FNotFirst && line[pos] == ',') ++pos;
+    pos = SkipBlanks(line, pos, n);
+    if (pos >= n || line[pos] == '"') {
+      FPos = pos;
+      return NextRest(field, decoded);
+    }
+    const size_t start = pos;
+    while (pos < n && !IsBlank(line[pos]) && line[pos] != ',') ++pos;
+    field = std::string_view(line + start, pos - start);
+    FPos = SkipBlanks(line, pos, n);
+    FNotFirst = true;
+    return true;
+  }
 
  private:
-  void SkipBlanks();
+  static size_t SkipBlanks(const char* line, size_t pos, size_t n) {
+    while (pos < n && IsBlank(line[pos])) ++pos;
+    return pos;
+  }
+  void SkipBlanks() { FPos = SkipBlanks(FLine.data(), FPos, FLine.size()); }
+  // Next from a quoted field or the end of the line, blanks and a separating
+  // comma stepped over.
+  bool NextRest(std::string_view& field, std::string& decoded);
 
   std::string_view FLine;
   size_t FPos = 0;
@@ -73,9 +102,18 @@ class TLineFields {
   void Reset(std::string_view line);
   // Field k; ListIndexError(k) when the line has no field k. The view stays
   // valid until the next Reset.
-  std::string_view operator[](int64_t k);
+  std::string_view operator[](int64_t k) {
+    // Fields asked in order, the readers' way, inline.
+    if (!FQuoted && k == FCurrentIndex + 1 && FScanner.Next(FCurrent, FDecoded)) {
+      ++FCurrentIndex;
+      return FCurrent;
+    }
+    return Field(k);
+  }
 
  private:
+  std::string_view Field(int64_t k);
+
   std::string_view FLine;
   bool FQuoted = false;
   TFieldViews FViews;  // every field of a quoted line

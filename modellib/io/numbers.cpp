@@ -266,7 +266,7 @@ long double DegToRad(long double degrees) {
   return degrees * (kPi / 180.0L);
 }
 
-float ParseFloat32(std::string_view text) {
+float ParseFloat32Rest(std::string_view text) {
   // Fast path: [sign] digits [. digits], at most 19 digits in all. The
   // mantissa is then exact in 64 bits and the power of ten exact in extended
   // precision, so one extended division gives what ParseFileFloat computes, with
