@@ -98,12 +98,18 @@ void TGLTall3DSMesh::CalcVNormals() {
 void TGL3DSMesh::CalculateSize() {
   size_t n = std::min<size_t>(FNumIndices < 0 ? 0 : FNumIndices, FIndices.size());
   if (n == 0) return;
-  FMinimum = FMaximum = At(FVertex, FIndices[0]);
+  // In locals: stores to the members would have to be repeated at every
+  // step, as they might be among the vertices.
+  const T3DPoint first = At(FVertex, FIndices[0]);
+  float minX = first.X, minY = first.Y, minZ = first.Z;
+  float maxX = first.X, maxY = first.Y, maxZ = first.Z;
   for (size_t i = 0; i < n; ++i) {
     const T3DPoint& p = At(FVertex, FIndices[i]);
-    FMinimum = {std::min(FMinimum.X, p.X), std::min(FMinimum.Y, p.Y), std::min(FMinimum.Z, p.Z)};
-    FMaximum = {std::max(FMaximum.X, p.X), std::max(FMaximum.Y, p.Y), std::max(FMaximum.Z, p.Z)};
+    minX = std::min(minX, p.X), minY = std::min(minY, p.Y), minZ = std::min(minZ, p.Z);
+    maxX = std::max(maxX, p.X), maxY = std::max(maxY, p.Y), maxZ = std::max(maxZ, p.Z);
   }
+  FMinimum = {minX, minY, minZ};
+  FMaximum = {maxX, maxY, maxZ};
 }
 
 void TGLTall3DSMesh::CalculateSize() {

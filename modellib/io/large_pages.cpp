@@ -21,10 +21,11 @@ void UseLargePagesForModels() {
 #if defined(__linux__) && defined(__GLIBC__) && defined(MADV_HUGEPAGE) && \
     !defined(CRISTALLO_OWN_ALLOCATOR)
   constexpr int kMB = 1 << 20;
-  // Arrays up to 32 MB (the most this setting allows) from the heap rather
-  // than each from a mapping of its own, which would fault in 4 KB at a time
-  // and be unmapped again when freed.
-  mallopt(M_MMAP_THRESHOLD, 32 * kMB);
+  // Every array from the heap rather than each from a mapping of its own,
+  // which would fault in 4 KB at a time and be unmapped when freed: then the
+  // memory of a file read and released is where the next arrays go, without
+  // the kernel clearing fresh pages for them.
+  mallopt(M_MMAP_MAX, 0);
   // The heap grows once by half a gigabyte of address space, advised for
   // large pages as a whole. Growth beyond it is a region of its own, without
   // the advice, and giving memory back would shrink the advised region: so
