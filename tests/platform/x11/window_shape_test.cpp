@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/win32.h"
 #include "tests/support/x11/x11harness.h"
@@ -48,13 +49,13 @@ class WindowShape : public ::testing::Test {
   }
   void TearDown() override { DestroyWindow(parent_); }
 
-  static void Pump(int ms) {
+  // Dispatches messages until done() holds or ms have passed.
+  static void PumpUntil(const std::function<bool()>& done, int ms) {
     x11harness::Sync();
-    x11harness::WaitFor([] { return false; }, ms,
-                        [] {
-                          MSG m;
-                          while (PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
-                        });
+    x11harness::WaitFor(done, ms, [] {
+      MSG m;
+      while (PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+    });
   }
 
   HWND parent_ = 0;
@@ -128,10 +129,17 @@ TEST_F(WindowShape, AWindowRegionShapesWhatShowsAndWhatTakesInput) {
     EXPECT_EQ(rects[1].y, 39);
     EXPECT_EQ(rects[1].width, 60);
   }
-  Pump(300);
   x11harness::Image image;
-  ASSERT_TRUE(x11harness::ReadWindowPixels(native_, &image));
   auto at = [&](int x, int y) { return image.rgb[static_cast<std::size_t>(y * image.width + x)]; };
+  // Painting takes as long as the server is busy: pump until the child's
+  // pixels are there (or long enough to say they never come).
+  PumpUntil(
+      [&] {
+        return x11harness::ReadWindowPixels(native_, &image) && at(25, 25) == 0x00C000u &&
+               at(20 + 59, 20 + 39) == 0x00C000u;
+      },
+      10000);
+  ASSERT_TRUE(x11harness::ReadWindowPixels(native_, &image));
   EXPECT_EQ(at(25, 25), 0x00C000u);           // inside the region: the child's pixels
   EXPECT_EQ(at(20 + 30, 20 + 5), 0xFFFFFFu);  // cut away: the parent's background
   EXPECT_EQ(at(20 + 59, 20 + 39), 0x00C000u);
