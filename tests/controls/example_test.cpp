@@ -120,6 +120,21 @@ TEST_P(ButtonsExample, ShowsTwoShapedButtonsAndPrintsTheirClicks) {
         image, std::string(shots) + (wine ? "/buttons_wine.png" : "/buttons.png")));
   }
 
+  // Leaving the shape is seen through the capture taken on entering it.
+  const auto count = [&](const std::string& what) {
+    const std::string printed = ReadFile(output);
+    int n = 0;
+    for (auto at = printed.find(what); at != std::string::npos; at = printed.find(what, at + 1)) ++n;
+    return n;
+  };
+  x11harness::MoveTo(g.x + 10, g.y + 10);
+  ASSERT_TRUE(waitFor([&] { return count("disc: normal") == 2; })) << ReadFile(output);
+  if (!wine) {
+    EXPECT_TRUE(waitFor([&] { return pixel(discX, discY) == normal; }));
+  }
+  x11harness::MoveTo(g.x + discX, g.y + discY);
+  ASSERT_TRUE(waitFor([&] { return count("disc: hover") == 2; })) << ReadFile(output);
+
   // Held down, the disc shows its pressed face, inside the same outline: no
   // cut-away magenta anywhere along its edge.
   const std::uint32_t hovered = pixel(discX, discY);
