@@ -15,9 +15,12 @@
 
 namespace real_input {
 
-// True when real input can be sent. On Linux this opens the test harness's
-// display connection, which also makes tests that send input run one at a
-// time (tests/support/x11/x11harness.h).
+// True when real input can be sent. The first call also waits for a lock
+// held until the process ends, so that tests that show windows or send input
+// run one at a time even under ctest -j: the pointer, the keyboard focus and
+// the foreground window are the whole display's. On Linux that is the test
+// harness's display lock (tests/support/x11/x11harness.h), on Windows a
+// named mutex.
 bool Available();
 
 // A key by virtual-key code: letters 'A'..'Z', digits '0'..'9', VK_ESCAPE,

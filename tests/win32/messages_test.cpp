@@ -54,7 +54,12 @@ class Win32Behaviour : public ::testing::Test {
     wc.lpszClassName = "Win32Behaviour";
     RegisterClassA(&wc);
   }
-  void SetUp() override { logged.clear(); }
+  void SetUp() override {
+    // Their windows take the focus and the pointer: one test of windows or
+    // real input at a time.
+    ASSERT_TRUE(real_input::Available());
+    logged.clear();
+  }
   // The framework's windowed style.
   static HWND Create(DWORD extra = 0) {
     return CreateWindowExA(0, "Win32Behaviour", "behaviour",
@@ -140,7 +145,6 @@ TEST_F(Win32Behaviour, CaptureMovesWithNoticeAndEndsWithTheWindow) {
 // captured the mouse; pressing a button captures nothing by itself (X's
 // automatic grab on a press has no Win32 counterpart).
 TEST_F(Win32Behaviour, WithoutCaptureAPressedButtonsMovesAndReleaseGoWhereThePointerIs) {
-  ASSERT_TRUE(real_input::Available());
   const HWND a = Create(WS_VISIBLE), b = Create(WS_VISIBLE);
   // Side by side, away from where the other tests' windows appear.
   RECT r{};

@@ -61,7 +61,14 @@ bool InFront(HWND window) {
 }  // namespace
 
 bool Available() {
-  return true;
+  // Held until the process ends; an abandoned mutex passes to the next.
+  static const bool locked = [] {
+    const HANDLE mutex = CreateMutexA(nullptr, FALSE, "Local\\cristallo-real-input");
+    if (!mutex) return false;
+    const DWORD wait = WaitForSingleObject(mutex, INFINITE);
+    return wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED;
+  }();
+  return locked;
 }
 
 void KeyDown(UINT vk) {
