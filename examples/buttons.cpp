@@ -1,5 +1,6 @@
 // Opens the framework's window with two hover image buttons of different
-// shapes, a disc and a star, and prints every WM_COMMAND the window receives.
+// shapes, a disc and a star, and prints every WM_COMMAND the window receives
+// and every change of the face a button shows ("disc: hover").
 // For checking the buttons by hand:
 //
 //   buttons
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <numbers>
 #include <random>
 #include <string>
@@ -188,6 +190,26 @@ std::string MakeFolder() {
   return {};
 }
 
+struct Watched {
+  const char* name;
+  HWND button;
+  std::uintptr_t mode;  // the last one printed
+};
+
+// Prints the face each button shows when it changes, as its mode says. Where
+// the faces cannot be seen (a window system that does not show child windows
+// over OpenGL), this still tells what the buttons make of the pointer.
+void PrintFaceChanges(std::vector<Watched>& buttons) {
+  static const char* const kFaces[] = {"none", "normal", "hover", "pressed"};
+  for (Watched& w : buttons) {
+    const std::uintptr_t mode = ValueFromHandle(GetPropA(w.button, HoverMode));
+    if (mode == w.mode) continue;
+    w.mode = mode;
+    std::printf("%s: %s\n", w.name, mode < std::size(kFaces) ? kFaces[mode] : "?");
+    std::fflush(stdout);
+  }
+}
+
 HWND CreateButton(const std::string& prefix, int id, int x, int y) {
   BMPType = prefix;
   return CreateWindowExA(0, szHoverClass, "", WS_CHILD | WS_VISIBLE, x, y, 0, 0, hWindow,
@@ -230,8 +252,8 @@ int main(int argc, char** argv) {
   GetInputCommand = PrintCommand;
   OGLWindowSetting(ARROW, "", GENERIC, "");
   CreateOGLWindow("buttons", 400, 260, 32, false);
-  CreateButton(disc, kDiscId, 60, 80);
-  CreateButton(star, kStarId, 230, 70);
+  std::vector<Watched> buttons = {{"disc", CreateButton(disc, kDiscId, 60, 80), 0},
+                                  {"star", CreateButton(star, kStarId, 230, 70), 0}};
   std::printf("window %08llX: hover, press and click the buttons; Escape ends.\n",
               static_cast<unsigned long long>(ValueFromHandle(hWindow)));
   std::fflush(stdout);
@@ -241,6 +263,7 @@ int main(int argc, char** argv) {
     glClearColor(0.16f, 0.18f, 0.22f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     SetGLMsg();
+    if (Active) PrintFaceChanges(buttons);
     SwapBuffers(DCWindow);
     // Nothing to do until the next message: spare the processor.
     MSG pending;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows stage of the test command: builds the Windows programs and
 # tests with mingw-w64 (the `windows` preset), runs that test set under Wine
-# on a virtual X server, then drives the Windows viewer
+# on a virtual X server, then drives the Windows viewer and buttons example
 # under Wine with the Linux build's tests of them (Wine's windows are X
 # windows).
 # Exits non-zero on any failure; the last line is a summary.
@@ -49,21 +49,20 @@ ctest --preset windows -j "$JOBS" 2>&1 | tee "$log"
 windows_status=${PIPESTATUS[0]}
 windows_summary=$(grep -E "tests passed|tests failed" "$log" | tail -n 1)
 
-echo "== driving the Windows viewer under Wine"
+echo "== driving the Windows viewer and buttons example under Wine"
 cmake --preset "$linux_preset" >/dev/null &&
   cmake --build --preset "$linux_preset" --target test_viewer test_controls || exit 1
-# One at a time: each test starts a program and sends real input. The buttons
-# example's Wine run (CRISTALLO_WINDOWS_BUTTONS) does not see the hover face
-# change under Wine yet, so it is not part of the stage; the built-in-fonts
-# variants are about our own dialog, not Wine's.
-CRISTALLO_WINDOWS_VIEWER="$root/build/windows/viewer/viewer.exe" CRISTALLO_WINE="$wine" \
-  ctest --preset "$linux_preset" -R '^Viewer\..*/Wine' -j 1 2>&1 | tee "$log"
+# One at a time: each test starts a program and sends real input. The
+# built-in-fonts variants are about our own dialog, not Wine's.
+CRISTALLO_WINDOWS_VIEWER="$root/build/windows/viewer/viewer.exe" \
+  CRISTALLO_WINDOWS_BUTTONS="$root/build/windows/examples/buttons.exe" CRISTALLO_WINE="$wine" \
+  ctest --preset "$linux_preset" -R '^(Viewer|ButtonsExample)\..*/Wine' -j 1 2>&1 | tee "$log"
 viewer_status=${PIPESTATUS[0]}
 viewer_summary=$(grep -E "tests passed|tests failed" "$log" | tail -n 1)
 rm -f "$log"
 "$(dirname "$wine")/wineserver" -k 2>/dev/null
 
 echo "windows tests: ${windows_summary:-no summary}"
-echo "windows viewer under wine: ${viewer_summary:-no summary}"
+echo "windows viewer and buttons under wine: ${viewer_summary:-no summary}"
 [ "$windows_status" -eq 0 ] && [ "$viewer_status" -eq 0 ] && [ -n "$windows_summary" ] &&
   [ -n "$viewer_summary" ]

@@ -7,11 +7,18 @@
 // (its windows are X windows too); it needs CRISTALLO_WINDOWS_BUTTONS (the
 // .exe) and CRISTALLO_WINE (Wine's launcher), which the Windows test stage
 // sets. Wine makes no X window of a child window, so there the shapes are
-// seen in the pixels only.
+// seen in the pixels only. Nor does Wine show what child windows draw with
+// GDI inside a window that has an OpenGL pixel format (Wine 8: the buttons'
+// device contexts draw nothing and read back CLR_INVALID, while the same
+// buttons over a window without a pixel format paint their faces), although
+// Win32 allows child windows over OpenGL (WS_CLIPCHILDREN). There the
+// buttons show as blank shapes, and which face each shows is read from the
+// program's own report of its buttons' modes instead of the pixels.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <ios>
 #include <iterator>
 #include <ostream>
 #include <string>
@@ -82,8 +89,15 @@ TEST_P(ButtonsExample, ShowsTwoShapedButtonsAndPrintsTheirClicks) {
     }
   }
   const int discX = 60 + 48, discY = 80 + 20;  // on the disc, off its highlight
-  // The GL picture is a plain clear colour (not black).
-  ASSERT_TRUE(waitFor([&] { return pixel(10, 10) != 0; }));
+  // The GL picture is a plain clear colour, (0.16, 0.18, 0.22); until the
+  // first frame shows, the window may hold anything (Wine's is light grey).
+  const auto cleared = [](std::uint32_t rgb) {
+    const int expected[3] = {41, 46, 56};
+    for (int c = 0; c < 3; ++c)
+      if (std::abs(static_cast<int>((rgb >> (16 - 8 * c)) & 0xFF) - expected[c]) > 2) return false;
+    return true;
+  };
+  ASSERT_TRUE(waitFor([&] { return cleared(pixel(10, 10)); })) << std::hex << pixel(10, 10);
   const std::uint32_t background = pixel(10, 10);
   ASSERT_TRUE(waitFor([&] { return pixel(discX, discY) != background; }));
   const std::uint32_t normal = pixel(discX, discY);
@@ -93,8 +107,12 @@ TEST_P(ButtonsExample, ShowsTwoShapedButtonsAndPrintsTheirClicks) {
   EXPECT_EQ(pixel(231, 71), background);  // the star's cut-away corner
 
   x11harness::MoveTo(g.x + discX, g.y + discY);
-  ASSERT_TRUE(waitFor([&] { return pixel(discX, discY) != normal; }));
-  EXPECT_EQ(pixel(230 + 55, 70 + 60), starNormal);
+  ASSERT_TRUE(waitFor([&] { return ReadFile(output).find("disc: hover") != std::string::npos; }))
+      << ReadFile(output);
+  if (!wine) {
+    ASSERT_TRUE(waitFor([&] { return pixel(discX, discY) != normal; }));
+    EXPECT_EQ(pixel(230 + 55, 70 + 60), starNormal);
+  }
   if (const char* shots = std::getenv("CRISTALLO_SCREENSHOT_DIR")) {
     x11harness::Image image;
     ASSERT_TRUE(x11harness::ReadWindowPixels(window, &image));
@@ -102,18 +120,36 @@ TEST_P(ButtonsExample, ShowsTwoShapedButtonsAndPrintsTheirClicks) {
         image, std::string(shots) + (wine ? "/buttons_wine.png" : "/buttons.png")));
   }
 
+  // Leaving the shape is seen through the capture taken on entering it.
+  const auto count = [&](const std::string& what) {
+    const std::string printed = ReadFile(output);
+    int n = 0;
+    for (auto at = printed.find(what); at != std::string::npos; at = printed.find(what, at + 1)) ++n;
+    return n;
+  };
+  x11harness::MoveTo(g.x + 10, g.y + 10);
+  ASSERT_TRUE(waitFor([&] { return count("disc: normal") == 2; })) << ReadFile(output);
+  if (!wine) {
+    EXPECT_TRUE(waitFor([&] { return pixel(discX, discY) == normal; }));
+  }
+  x11harness::MoveTo(g.x + discX, g.y + discY);
+  ASSERT_TRUE(waitFor([&] { return count("disc: hover") == 2; })) << ReadFile(output);
+
   // Held down, the disc shows its pressed face, inside the same outline: no
   // cut-away magenta anywhere along its edge.
   const std::uint32_t hovered = pixel(discX, discY);
   x11harness::ButtonDown(1);
-  ASSERT_TRUE(waitFor([&] { return pixel(discX, discY) != hovered; }));
-  x11harness::Image pressed;
-  ASSERT_TRUE(x11harness::ReadWindowPixels(window, &pressed));
-  int magenta = 0;
-  for (int y = 80; y < 80 + 96; ++y)
-    for (int x = 60; x < 60 + 96; ++x)
-      magenta += pressed.rgb[static_cast<std::size_t>(y * pressed.width + x)] == 0xFF00FFu;
-  EXPECT_EQ(magenta, 0) << "the pressed face shows the cut-away colour";
+  ASSERT_TRUE(waitFor([&] { return ReadFile(output).find("disc: pressed") != std::string::npos; }));
+  if (!wine) {
+    ASSERT_TRUE(waitFor([&] { return pixel(discX, discY) != hovered; }));
+    x11harness::Image pressed;
+    ASSERT_TRUE(x11harness::ReadWindowPixels(window, &pressed));
+    int magenta = 0;
+    for (int y = 80; y < 80 + 96; ++y)
+      for (int x = 60; x < 60 + 96; ++x)
+        magenta += pressed.rgb[static_cast<std::size_t>(y * pressed.width + x)] == 0xFF00FFu;
+    EXPECT_EQ(magenta, 0) << "the pressed face shows the cut-away colour";
+  }
   x11harness::ButtonUp(1);
   ASSERT_TRUE(waitFor([&] { return ReadFile(output).find("WM_COMMAND") != std::string::npos; }));
   // A click on the disc's corner reaches the window, not the button.
@@ -129,6 +165,10 @@ TEST_P(ButtonsExample, ShowsTwoShapedButtonsAndPrintsTheirClicks) {
   EXPECT_NE(printed.find("WM_COMMAND hwnd="), std::string::npos) << printed;
   EXPECT_NE(printed.find("wParam=101 lParam=0 (disc)"), std::string::npos) << printed;
   EXPECT_EQ(printed.find("WM_COMMAND"), printed.rfind("WM_COMMAND")) << printed;  // one only
+  // The star saw none of it.
+  EXPECT_NE(printed.find("star: normal"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("star: hover"), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("star: pressed"), std::string::npos) << printed;
 }
 
 INSTANTIATE_TEST_SUITE_P(, ButtonsExample, ::testing::Values(Build::Linux, Build::Wine),

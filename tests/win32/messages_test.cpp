@@ -11,6 +11,8 @@
 
 #include "platform/win32.h"
 #include "tests/support/message_log.h"
+#include "tests/support/real_input.h"
+#include "tests/support/wait.h"
 
 namespace {
 
@@ -52,7 +54,12 @@ class Win32Behaviour : public ::testing::Test {
     wc.lpszClassName = "Win32Behaviour";
     RegisterClassA(&wc);
   }
-  void SetUp() override { logged.clear(); }
+  void SetUp() override {
+    // Their windows take the focus and the pointer: one test of windows or
+    // real input at a time.
+    ASSERT_TRUE(real_input::Available());
+    logged.clear();
+  }
   // The framework's windowed style.
   static HWND Create(DWORD extra = 0) {
     return CreateWindowExA(0, "Win32Behaviour", "behaviour",
@@ -131,6 +138,56 @@ TEST_F(Win32Behaviour, CaptureMovesWithNoticeAndEndsWithTheWindow) {
   SetCapture(a);
   DestroyWindow(a);
   EXPECT_EQ(GetCapture(), HWND{});
+  DestroyWindow(b);
+}
+
+// Mouse input goes to the window under the pointer unless a window has
+// captured the mouse; pressing a button captures nothing by itself (X's
+// automatic grab on a press has no Win32 counterpart).
+TEST_F(Win32Behaviour, WithoutCaptureAPressedButtonsMovesAndReleaseGoWhereThePointerIs) {
+  const HWND a = Create(WS_VISIBLE), b = Create(WS_VISIBLE);
+  // Side by side, away from where the other tests' windows appear.
+  RECT r{};
+  GetWindowRect(a, &r);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  MoveWindow(a, 900, 600, width, height, FALSE);
+  MoveWindow(b, 900 + width + 40, 600, width, height, FALSE);
+  const auto centre = [](HWND hwnd) {
+    RECT r{};
+    GetClientRect(hwnd, &r);
+    POINT p{r.right / 2, r.bottom / 2};
+    ClientToScreen(hwnd, &p);
+    return p;
+  };
+  const auto dispatch = [] {
+    MSG m;
+    while (PeekMessageA(&m, 0, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+  };
+  const auto got = [](HWND hwnd, UINT msg) {
+    return std::any_of(logged.begin(), logged.end(),
+                       [&](const Logged& l) { return l.hwnd == hwnd && l.msg == msg; });
+  };
+  // The windows may still be on their way to where they were put: the
+  // pointer is put on each again, from a pixel away, until it is seen there.
+  const auto pointAt = [&](HWND hwnd) {
+    return WaitUntil([&] { return got(hwnd, WM_MOUSEMOVE); }, 3000, [&] {
+      const POINT p = centre(hwnd);
+      real_input::MoveTo(p.x + 1, p.y);
+      real_input::MoveTo(p.x, p.y);
+      dispatch();
+    });
+  };
+  ASSERT_TRUE(pointAt(a));
+  real_input::ButtonDown(real_input::Button::Left);
+  ASSERT_TRUE(WaitUntil([&] { return got(a, WM_LBUTTONDOWN); }, 3000, dispatch));
+  logged.clear();
+  ASSERT_TRUE(pointAt(b)) << "the move over the other window reaches it";
+  real_input::ButtonUp(real_input::Button::Left);
+  EXPECT_TRUE(WaitUntil([&] { return got(b, WM_LBUTTONUP); }, 3000, dispatch));
+  EXPECT_FALSE(got(a, WM_MOUSEMOVE));
+  EXPECT_FALSE(got(a, WM_LBUTTONUP));
+  EXPECT_EQ(GetCapture(), HWND{});
+  DestroyWindow(a);
   DestroyWindow(b);
 }
 

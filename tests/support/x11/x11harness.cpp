@@ -18,6 +18,7 @@
 #include <cstring>
 #include <thread>
 
+#include "tests/support/wait.h"
 #include "tests/support/x11/own_server.h"
 
 namespace x11harness {
@@ -381,13 +382,7 @@ bool SavePng(const Image& image, const std::string& path) {
 
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs,
              const std::function<void()>& step) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    if (step) step();
-    if (condition()) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    Pause(5);
-  }
+  return WaitUntil(condition, timeoutMs, step);
 }
 
 int StartChild(const std::function<void()>& body) {
