@@ -88,9 +88,15 @@ PROCESS_INFORMATION Start(const std::string& program, const std::vector<std::str
   startup.hStdError = err;
   PROCESS_INFORMATION process{};
   std::fflush(nullptr);
-  if (!CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                      nullptr, &startup, &process))
-    process.hProcess = nullptr;
+  // Under Wine a start now and then fails while other tests start programs
+  // in parallel, and succeeds when tried again: a few tries before giving up.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (CreateProcessA(program.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                       nullptr, &startup, &process))
+      return process;
+    Sleep(200);
+  }
+  process.hProcess = nullptr;
   return process;
 }
 
@@ -103,7 +109,9 @@ TProgramRun RunProgram(const std::string& program, const std::vector<std::string
   // A job, so that a timeout ends whatever the program started too.
   const THandle job(CreateJobObjectA(nullptr, nullptr));
   const PROCESS_INFORMATION process = Start(program, args, in.Get(), out.Get(), err.Get());
-  if (!process.hProcess) throw std::runtime_error("cannot start " + program);
+  if (!process.hProcess)
+    throw std::runtime_error("cannot start " + program + " (error " +
+                             std::to_string(GetLastError()) + ")");
   const THandle processHandle(process.hProcess), thread(process.hThread);
   if (job.Get()) AssignProcessToJobObject(job.Get(), process.hProcess);
 
