@@ -98,12 +98,21 @@ void TGLTall3DSMesh::CalcVNormals() {
 void TGL3DSMesh::CalculateSize() {
   size_t n = std::min<size_t>(FNumIndices < 0 ? 0 : FNumIndices, FIndices.size());
   if (n == 0) return;
-  FMinimum = FMaximum = At(FVertex, FIndices[0]);
-  for (size_t i = 0; i < n; ++i) {
-    const T3DPoint& p = At(FVertex, FIndices[i]);
-    FMinimum = {std::min(FMinimum.X, p.X), std::min(FMinimum.Y, p.Y), std::min(FMinimum.Z, p.Z)};
-    FMaximum = {std::max(FMaximum.X, p.X), std::max(FMaximum.Y, p.Y), std::max(FMaximum.Z, p.Z)};
+  T3DPoint lo = At(FVertex, FIndices[0]), hi = lo;
+  // The corners before the first index out of range count; that index then
+  // raises RangeError. The box is built in locals, as the compiler cannot
+  // rule out that a vertex is one of the mesh's own fields.
+  size_t valid = 0;
+  while (valid < n && FIndices[valid] < FVertex.size()) ++valid;
+  const T3DPoint* vertex = FVertex.data();
+  for (size_t i = 0; i < valid; ++i) {
+    const T3DPoint p = vertex[FIndices[i]];
+    lo = {std::min(lo.X, p.X), std::min(lo.Y, p.Y), std::min(lo.Z, p.Z)};
+    hi = {std::max(hi.X, p.X), std::max(hi.Y, p.Y), std::max(hi.Z, p.Z)};
   }
+  FMinimum = lo;
+  FMaximum = hi;
+  if (valid < n) throw RangeError();
 }
 
 void TGLTall3DSMesh::CalculateSize() {
