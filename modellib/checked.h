@@ -21,13 +21,9 @@ inline size_t CheckIndex(I index, size_t size) {
   return static_cast<size_t>(index);
 }
 
-// Element of a vector with the index checked.
-template <typename T, typename I>
-inline T& At(std::vector<T>& v, I index) {
-  return v[CheckIndex(index, v.size())];
-}
-template <typename T, typename I>
-inline const T& At(const std::vector<T>& v, I index) {
+// Element of a vector (or a mesh's TDynArray) with the index checked.
+template <typename Array, typename I>
+inline auto& At(Array& v, I index) {
   return v[CheckIndex(index, v.size())];
 }
 

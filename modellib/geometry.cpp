@@ -98,18 +98,21 @@ void TGLTall3DSMesh::CalcVNormals() {
 void TGL3DSMesh::CalculateSize() {
   size_t n = std::min<size_t>(FNumIndices < 0 ? 0 : FNumIndices, FIndices.size());
   if (n == 0) return;
-  // In locals: stores to the members would have to be repeated at every
-  // step, as they might be among the vertices.
-  const T3DPoint first = At(FVertex, FIndices[0]);
-  float minX = first.X, minY = first.Y, minZ = first.Z;
-  float maxX = first.X, maxY = first.Y, maxZ = first.Z;
-  for (size_t i = 0; i < n; ++i) {
-    const T3DPoint& p = At(FVertex, FIndices[i]);
-    minX = std::min(minX, p.X), minY = std::min(minY, p.Y), minZ = std::min(minZ, p.Z);
-    maxX = std::max(maxX, p.X), maxY = std::max(maxY, p.Y), maxZ = std::max(maxZ, p.Z);
+  T3DPoint lo = At(FVertex, FIndices[0]), hi = lo;
+  // The corners before the first index out of range count; that index then
+  // raises RangeError. The box is built in locals, as the compiler cannot
+  // rule out that a vertex is one of the mesh's own fields.
+  size_t valid = 0;
+  while (valid < n && FIndices[valid] < FVertex.size()) ++valid;
+  const T3DPoint* vertex = FVertex.data();
+  for (size_t i = 0; i < valid; ++i) {
+    const T3DPoint p = vertex[FIndices[i]];
+    lo = {std::min(lo.X, p.X), std::min(lo.Y, p.Y), std::min(lo.Z, p.Z)};
+    hi = {std::max(hi.X, p.X), std::max(hi.Y, p.Y), std::max(hi.Z, p.Z)};
   }
-  FMinimum = {minX, minY, minZ};
-  FMaximum = {maxX, maxY, maxZ};
+  FMinimum = lo;
+  FMaximum = hi;
+  if (valid < n) throw RangeError();
 }
 
 void TGLTall3DSMesh::CalculateSize() {

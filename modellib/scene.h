@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "modellib/component.h"
+#include "modellib/dyn_array.h"
 #include "modellib/types.h"
 
 class TByteStream;
@@ -41,26 +42,28 @@ class TGL3DSMesh : public TComponentBase {
   explicit TGL3DSMesh(TComponentBase* AOwner) : TComponentBase(AOwner) {}
   ~TGL3DSMesh() override;
 
+  // Declared with the eight-byte members first, so that the mesh carries no
+  // padding: a hostile file can make a reader create one for every few bytes.
   std::string FName;
+  TDynArray<std::string> FMatName;
+  TDynArray<int32_t> FBoneID;
+  TDynArray<T3DPoint> FVNormal;
+  TDynArray<TGLMap> FMapping;
+  TDynArray<uint16_t> FMatID;
+  TDynArray<uint32_t> FSmoothingGroup;
+  TDynArray<uint16_t> FIndices;
+  TDynArray<uint16_t> FNormalIndices;
+  TDynArray<T3DPoint> FaceNormal;
+  TDynArray<T3DPoint> FVertex;
   int32_t FID = 0;
-  std::vector<std::string> FMatName;
   int32_t FNumVertex = 0;
   int32_t FNumIndices = 0;
   T3DPoint FPivot;
-  std::vector<int32_t> FBoneID;
-  std::vector<T3DPoint> FVNormal;
-  std::vector<TGLMap> FMapping;
-  std::vector<uint16_t> FMatID;
-  std::vector<uint32_t> FSmoothingGroup;
-  std::vector<uint16_t> FIndices;
   int32_t FDisplayList = 0;
   T3DPoint FMinimum;
   T3DPoint FMaximum;
   T3DPoint FLocalCoords;
   T3DPoint LocalAxis[3];
-  std::vector<uint16_t> FNormalIndices;
-  std::vector<T3DPoint> FaceNormal;
-  std::vector<T3DPoint> FVertex;
 
   // Bounding box of the vertices that faces use. Needs FNumIndices >= 1.
   void CalculateSize();

@@ -89,9 +89,9 @@ struct TFoldedEqual {
 // Fills a vector with count values decoded from the file without first
 // zero-filling it: vector::assign from a forward range allocates once and
 // constructs each element from the iterator.
-template <typename T, typename Decode>
-void AssignDecoded(std::vector<T>& v, const uint8_t* p, size_t count, Decode decode) {
-  using It = TDecodingIterator<T, Decode>;
+template <typename Array, typename Decode>
+void AssignDecoded(Array& v, const uint8_t* p, size_t count, Decode decode) {
+  using It = TDecodingIterator<typename Array::value_type, Decode>;
   v.assign(It{p, 0, &decode}, It{p, count, &decode});
 }
 

@@ -47,8 +47,8 @@ std::string NameOf(std::string_view line) {
 
 // An entry of an array sized by Plausible, grown when the count was larger
 // than the text could hold (the reading fails before long in that case).
-template <typename T>
-T& Entry(std::vector<T>& items, size_t index) {
+template <typename Array>
+auto& Entry(Array& items, size_t index) {
   if (index >= items.size()) items.resize(index + 1);
   return items[index];
 }

@@ -341,7 +341,7 @@ namespace {
 // place in the pose, or to model space without one.
 std::vector<T3DPoint> Skin(const TGLTall3DSMesh& scene, const TGL3DSMesh& mesh,
                            const std::vector<CLSMatrix>* pose) {
-  std::vector<T3DPoint> out = mesh.FVertex;
+  std::vector<T3DPoint> out(mesh.FVertex.begin(), mesh.FVertex.end());
   const TGLSkeleton* skeleton = SkinSkeleton(scene);
   if (!skeleton) return out;
   std::vector<TMat> carry;

@@ -13,7 +13,7 @@
 
 namespace bintest {
 
-inline std::vector<uint32_t> Bits(const std::vector<T3DPoint>& points, size_t count) {
+inline std::vector<uint32_t> Bits(const TDynArray<T3DPoint>& points, size_t count) {
   std::vector<uint32_t> out;
   for (size_t k = 0; k < count && k < points.size(); ++k) {
     for (float f : {points[k].X, points[k].Y, points[k].Z})

@@ -1,6 +1,8 @@
 // Loading any input of N bytes, valid or not, holds at most 64 x N + 64 MB of
 // heap at its peak, whatever the file claims: each hostile recipe at 1 MB and
-// at 4 MB, through the file entry of its reader.
+// at 4 MB, through the file entry of its reader. The constant hides a cost per
+// byte above 64 at these sizes, so the growth from 1 to 4 MB is held to 64 x
+// the added bytes as well: that is the cost per byte of files of any size.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -52,6 +54,7 @@ void Load(const std::string& path, const std::string& ending, std::string& outco
 TEST(MemoryBound, EveryRecipeAtOneAndFourMegabytes) {
   TScratchDir dir;
   for (const recipes::TRecipe& recipe : recipes::All()) {
+    size_t firstBytes = 0, firstPeak = 0;
     for (size_t megabytes : {1, 4}) {
       SCOPED_TRACE(std::string(recipe.Name) + " at " + std::to_string(megabytes) + " MB");
       // The skeleton recipes go to the skeleton reader by their name.
@@ -68,6 +71,14 @@ TEST(MemoryBound, EveryRecipeAtOneAndFourMegabytes) {
       std::printf("%-62s %zu MB: peak %7.1f MB (%5.1f x), %s\n", recipe.Name, megabytes,
                   double(peak) / kMB, double(peak) / double(bytes), outcome.c_str());
       EXPECT_LE(peak, 64 * bytes + 64 * kMB);
+      if (firstBytes == 0) {
+        firstBytes = bytes;
+        firstPeak = peak;
+      } else if (peak > firstPeak) {
+        std::printf("%-62s growth: %5.1f x\n", recipe.Name,
+                    double(peak - firstPeak) / double(bytes - firstBytes));
+        EXPECT_LE(peak - firstPeak, 64 * (bytes - firstBytes)) << "cost per byte above 64";
+      }
       // A bitmap's handle keeps its slot in the process's handle table.
       if (std::string(recipe.Ending) != ".bmp") {
         EXPECT_EQ(LiveHeap(), before) << "the load left memory behind";

@@ -234,8 +234,8 @@ TEST(MsaReader, ALaterSectionReplacesTheArraysOnly) {
   EXPECT_EQ(scene->FMesh[0]->FName, "New");
   EXPECT_EQ(scene->FNumMaterials, 1);  // no material section: kept
   // The dropped mesh is still owned by the scene (destroyed with it).
-  EXPECT_NE(std::find(scene->Components().begin(), scene->Components().end(), old),
-            scene->Components().end());
+  const std::vector<TComponentBase*> owned = scene->Components();
+  EXPECT_NE(std::find(owned.begin(), owned.end(), old), owned.end());
 }
 
 TEST(MsaReader, DamagedFiles) {

@@ -163,6 +163,13 @@ TEST(PostProcessing, BoundingBoxes) {
   scene.CalculateSize();
   EXPECT_EQ(m.FMinimum, (T3DPoint{1, 1, 1}));
   EXPECT_EQ(m.FMaximum, (T3DPoint{2, 2, 2}));
+
+  // A corner naming no vertex raises RangeError; the box holds the corners
+  // before it (a failed load shows what it built).
+  TGL3DSMesh& bad = AddMesh(scene, {{1, 1, 1}, {2, 1, 1}, {9, 9, 9}}, {0, 1, 7, 2});
+  EXPECT_THROW(bad.CalculateSize(), RangeError);
+  EXPECT_EQ(bad.FMinimum, (T3DPoint{1, 1, 1}));
+  EXPECT_EQ(bad.FMaximum, (T3DPoint{2, 1, 1}));
 }
 
 // A scene for the render order: one mesh per entry of `meshes`, whose

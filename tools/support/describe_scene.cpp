@@ -8,10 +8,10 @@
 
 namespace {
 
-template <typename T, typename F>
-void Array(TJsonWriter& json, const std::vector<T>& items, F each) {
+template <typename Items, typename F>
+void Array(TJsonWriter& json, const Items& items, F each) {
   json.BeginArray();
-  for (const T& item : items) each(item);
+  for (const auto& item : items) each(item);
   json.EndArray();
 }
 
