@@ -25,7 +25,6 @@
 #include <optional>
 #include <span>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "modellib/checked.h"
@@ -70,20 +69,94 @@ struct TDecodingIterator {
   bool operator==(const TDecodingIterator& o) const { return FIndex == o.FIndex; }
 };
 
-// Material names folded to ASCII upper case for lookup: hash and equality
-// agree with GetMaterialIDByName's comparison.
-struct TFoldedHash {
-  size_t operator()(std::string_view s) const {
-    uint64_t h = 1469598103934665603ull;
+// The first material of each name, names compared with ASCII letters
+// folded as GetMaterialIDByName compares them: one lookup per material group
+// instead of a pass over every material. The materials are FMaterial[0 .. n-1]
+// in creation order; the table takes in the ones created since the last
+// lookup when the next lookup comes, so a file of materials followed by
+// groups builds it once, at its final size. It is a flat table of (hash, index)
+// pairs probed linearly, twice as large as the materials it holds or more:
+// built and searched without a node per name, and without the memory jumps
+// that make a node-based table slower per name the more names it holds.
+class TMaterialIndex {
+ public:
+  // The index of the first of materials[0 .. count-1] named name; -1 when
+  // none is.
+  int32_t Find(std::string_view name, const std::vector<TGL3DSMaterial*>& materials,
+               size_t count) {
+    if (FIndexed > count) Clear();
+    if (FIndexed < count) {
+      Reserve(count);
+      for (; FIndexed < count; ++FIndexed) Add(materials, FIndexed);
+    }
+    if (FSlots.empty()) return -1;
+    const uint32_t hash = Hash(name);
+    for (size_t slot = hash & FMask;; slot = (slot + 1) & FMask) {
+      const TSlot& s = FSlots[slot];
+      if (s.Index1 == 0) return -1;
+      if (s.Hash == hash && SameTextAscii(materials[s.Index1 - 1]->FName, name))
+        return static_cast<int32_t>(s.Index1 - 1);
+    }
+  }
+
+ private:
+  struct TSlot {
+    uint32_t Hash;
+    uint32_t Index1;  // the material's index + 1; 0 for an empty slot
+  };
+
+  static uint32_t Hash(std::string_view s) {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a over the folded bytes
     for (unsigned char c : s) {
       if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
       h = (h ^ c) * 1099511628211ull;
     }
-    return static_cast<size_t>(h);
+    // FNV's low bits are its weakest: fold the high ones in.
+    h ^= h >> 32;
+    h *= 0x9E3779B97F4A7C15ull;
+    return static_cast<uint32_t>(h >> 32);
   }
-};
-struct TFoldedEqual {
-  bool operator()(std::string_view a, std::string_view b) const { return SameTextAscii(a, b); }
+
+  void Clear() {
+    FSlots.clear();
+    FMask = 0;
+    FIndexed = 0;
+  }
+
+  // Room for `names` names at half load at most.
+  void Reserve(size_t names) {
+    if (names >= UINT32_MAX / 2) throw RangeError();
+    if (2 * names <= FSlots.size()) return;
+    size_t size = 16;
+    while (size < 2 * names) size *= 2;
+    std::vector<TSlot> old = std::move(FSlots);
+    FSlots.assign(size, TSlot{0, 0});
+    FMask = size - 1;
+    for (const TSlot& s : old)
+      if (s.Index1 != 0) Place(s);
+  }
+
+  void Place(TSlot entry) {
+    size_t slot = entry.Hash & FMask;
+    while (FSlots[slot].Index1 != 0) slot = (slot + 1) & FMask;
+    FSlots[slot] = entry;
+  }
+
+  void Add(const std::vector<TGL3DSMaterial*>& materials, size_t i) {
+    const std::string& name = materials[i]->FName;
+    const uint32_t hash = Hash(name);
+    size_t slot = hash & FMask;
+    for (; FSlots[slot].Index1 != 0; slot = (slot + 1) & FMask) {
+      // An earlier material of the same name keeps its place.
+      const TSlot& s = FSlots[slot];
+      if (s.Hash == hash && SameTextAscii(materials[s.Index1 - 1]->FName, name)) return;
+    }
+    FSlots[slot] = {hash, static_cast<uint32_t>(i + 1)};
+  }
+
+  std::vector<TSlot> FSlots;
+  size_t FMask = 0;
+  size_t FIndexed = 0;  // materials[0 .. FIndexed-1] are in the table
 };
 
 // Fills a vector with count values decoded from the file without first
@@ -135,10 +208,9 @@ class T3DSWalk {
   // them (the count never wraps).
   uint64_t MatArr = 0;
   bool BumpMap = false;  // the next MAT_MAPFILE belongs to a bump map
-  // The first material of each folded name, kept as materials arrive: one
-  // lookup per material group instead of a pass over every material. The
-  // keys view the materials' own names, which the walk never changes.
-  std::unordered_map<std::string_view, int32_t, TFoldedHash, TFoldedEqual> FMaterialIndex;
+  // The first material of each folded name. It reads the materials' own
+  // names, which the walk never changes once a material is made.
+  TMaterialIndex FMaterialIndex;
 
   bool Need(size_t count) const { return FIn.Has(count); }
   size_t Left() const { return FIn.Left(); }
@@ -400,10 +472,9 @@ class T3DSWalk {
   }
 
   // GetMaterialIDByName through the index.
-  int32_t MaterialID(std::string_view name) const {
+  int32_t MaterialID(std::string_view name) {
     if (FScene.FNumMaterials <= 0) return -1;
-    auto it = FMaterialIndex.find(name);
-    return it == FMaterialIndex.end() ? -1 : it->second;
+    return FMaterialIndex.Find(name, FScene.FMaterial, static_cast<size_t>(MCount));
   }
 
   bool Mapping() {
@@ -458,7 +529,6 @@ class T3DSWalk {
     ++FScene.FNumMaterials;
     material->FTransparency = 1.0f;
     material->FName = std::move(*name);
-    FMaterialIndex.try_emplace(material->FName, CheckedCast<int32_t>(MCount - 1));
     return true;
   }
 

@@ -375,6 +375,16 @@ TEST(Reader3DS, MaterialGroups) {
          EXPECT_EQ(s.FMesh[0]->FMatID, (std::vector<uint16_t>{0}));
          EXPECT_EQ(s.FMesh[1]->FMatID, (std::vector<uint16_t>{0}));
        }},
+      {"a group sees the materials read before it, the first of a name winning",
+       File(Then(Then(Material("Wood", nullptr), Objects({Triangle3DS("A", "stone")})),
+                 Then(Then(Material("stone", nullptr), Material("WOOD", nullptr)),
+                      Objects({Triangle3DS("B", "stone"), Triangle3DS("C", "wood")})))),
+       [](const TGLTall3DSMesh& s) {
+         ASSERT_EQ(s.FMesh.size(), 3u);
+         EXPECT_EQ(s.FMesh[0]->FMatID, (std::vector<uint16_t>{kNoMaterial}));
+         EXPECT_EQ(s.FMesh[1]->FMatID, (std::vector<uint16_t>{1}));
+         EXPECT_EQ(s.FMesh[2]->FMatID, (std::vector<uint16_t>{0}));
+       }},
       {"each mesh's groups start afresh", File(Then(materials, Objects({four, [] {
                    T3DSObjectDesc o = Triangle3DS("Second");
                    o.Groups = {{"glass", {0}}};
