@@ -68,14 +68,16 @@ void TGLTall3DSMesh::CalcVNormals() {
   const size_t meshes =
       std::min<int64_t>(std::max(FNumMeshes, 0), static_cast<int64_t>(FMesh.size()));
   // Only meshes with faces take an entry, so that empty meshes cost nothing.
-  std::vector<std::pair<TGL3DSMesh*, std::vector<T3DPoint>>> faceNormals;
+  // Of FaceNormal's own type, so that handing them over moves, not copies.
+  using TNormals = decltype(TGL3DSMesh::FaceNormal);
+  std::vector<std::pair<TGL3DSMesh*, TNormals>> faceNormals;
   for (size_t i = 0; i < meshes; ++i) {
     TGL3DSMesh* mesh = FMesh[i];
     if (!mesh || mesh->FNumIndices <= 0) continue;
     mesh->FVNormal.resize(std::max<int32_t>(mesh->FNumVertex, 0));
     mesh->FNormalIndices.resize(mesh->FNumIndices);
     const size_t faces = FaceCount(*mesh);
-    std::vector<T3DPoint>& normals = faceNormals.emplace_back(mesh, std::vector<T3DPoint>()).second;
+    TNormals& normals = faceNormals.emplace_back(mesh, TNormals()).second;
     normals.resize(faces);
     for (size_t f = 0; f < faces; ++f) {
       uint16_t a = mesh->FIndices[3 * f], b = mesh->FIndices[3 * f + 1],
