@@ -10,6 +10,11 @@
 // array instead of handing it back at once. Address space that is never
 // written costs no memory.
 //
+// A virtual machine that hands free memory back to its host (free page
+// reporting) gives large pages from memory the host must fault in again when
+// nothing freed it recently: there the first load after a pause can take
+// longer than with small pages, which come from smaller, still backed blocks.
+//
 // It changes how the whole process allocates, which is why the library never
 // calls it itself. Where the C library or the kernel offers none of this
 // (Windows, other C libraries, builds under a sanitizer's allocator), it does
