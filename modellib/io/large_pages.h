@@ -12,8 +12,10 @@
 //
 // A virtual machine that hands free memory back to its host (free page
 // reporting) gives large pages from memory the host must fault in again when
-// nothing freed it recently: there the first load after a pause can take
-// longer than with small pages, which come from smaller, still backed blocks.
+// nothing freed it recently: there the first load after a pause takes two to
+// four times as long as one right after another load. Whether small pages then
+// do better depends on the host: on some they come from smaller blocks the
+// guest kept and win after a pause, on others they lose by twice as much.
 //
 // It changes how the whole process allocates, which is why the library never
 // calls it itself. Where the C library or the kernel offers none of this
