@@ -104,17 +104,17 @@ void TGL3DSMesh::CalculateSize() {
   // The corners before the first index out of range count; that index then
   // raises RangeError. The box is built in locals, as the compiler cannot
   // rule out that a vertex is one of the mesh's own fields.
-  size_t valid = 0;
-  while (valid < n && FIndices[valid] < FVertex.size()) ++valid;
   const T3DPoint* vertex = FVertex.data();
-  for (size_t i = 0; i < valid; ++i) {
+  const size_t vertices = FVertex.size();
+  size_t i = 0;
+  for (; i < n && FIndices[i] < vertices; ++i) {
     const T3DPoint p = vertex[FIndices[i]];
     lo = {std::min(lo.X, p.X), std::min(lo.Y, p.Y), std::min(lo.Z, p.Z)};
     hi = {std::max(hi.X, p.X), std::max(hi.Y, p.Y), std::max(hi.Z, p.Z)};
   }
   FMinimum = lo;
   FMaximum = hi;
-  if (valid < n) throw RangeError();
+  if (i < n) throw RangeError();
 }
 
 void TGLTall3DSMesh::CalculateSize() {
