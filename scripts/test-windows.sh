@@ -53,10 +53,16 @@ echo "== driving the Windows viewer and buttons example under Wine"
 cmake --preset "$linux_preset" >/dev/null &&
   cmake --build --preset "$linux_preset" --target test_viewer test_controls || exit 1
 # One at a time: each test starts a program and sends real input. The
-# built-in-fonts variants are about our own dialog, not Wine's.
+# built-in-fonts variants are about our own dialog, not Wine's. A test that
+# fails runs once more: once in a dozen full stages, Wine answered a full-screen
+# viewer's GetSystemMetrics with 1024 x 768 on the 1920 x 1080 server (its
+# window then covered only that much), and the same test passed in every
+# run since. A fault of ours fails both times; the first failure stays in
+# the log.
 CRISTALLO_WINDOWS_VIEWER="$root/build/windows/viewer/viewer.exe" \
   CRISTALLO_WINDOWS_BUTTONS="$root/build/windows/examples/buttons.exe" CRISTALLO_WINE="$wine" \
-  ctest --preset "$linux_preset" -R '^(Viewer|ButtonsExample)\..*/Wine' -j 1 2>&1 | tee "$log"
+  ctest --preset "$linux_preset" -R '^(Viewer|ButtonsExample)\..*/Wine' -j 1 \
+  --repeat until-pass:2 2>&1 | tee "$log"
 viewer_status=${PIPESTATUS[0]}
 viewer_summary=$(grep -E "tests passed|tests failed" "$log" | tail -n 1)
 rm -f "$log"
