@@ -135,6 +135,11 @@ class TGLTall3DSMesh : public TComponentBase {
   int32_t FNumMeshes = 0;
   int32_t FNumMaterials = 0;
   std::string FTexturePath;
+  // What the last loads passed over or stopped short of, in the order found
+  // ("a chunk runs past the end of the file ..."): the scene holds what was
+  // read, and this list says it is not the whole file. Readers of skeletons
+  // write to their scene's list. Tools print each entry; --strict fails on any.
+  std::vector<std::string> FWarnings;
 
   // FMaterial[Index]; raises RangeError outside the list (or for an empty
   // entry).

@@ -44,4 +44,8 @@ struct TKeyFrame {
   int32_t Time = 0;    // frame number
   T3DPoint Value;      // library units: model units, or radians
   T3DPoint BVH_Value;  // as read from a BVH file: file units, or degrees
+  // The exact frame is Time + FrameFraction: a key a file places between whole
+  // frames keeps its time (poses, playback and export use the exact frame),
+  // while Time stays the whole frame nearest to it.
+  float FrameFraction = 0;
 };
