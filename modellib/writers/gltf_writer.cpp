@@ -19,6 +19,7 @@
 
 #include "modellib/errors.h"
 #include "modellib/io/file_bytes.h"
+#include "modellib/io/output_file.h"
 #include "modellib/scene.h"
 #include "modellib/skeleton/pose.h"
 #include "modellib/skeleton/skeleton.h"
@@ -587,29 +588,5 @@ std::string SaveGltfToBytes(const TGLTall3DSMesh& scene, const TGltfOptions& opt
 
 void SaveGltfToFile(const TGLTall3DSMesh& scene, const std::string& fileName,
                     const TGltfOptions& options) {
-  const std::string bytes = SaveGltfToBytes(scene, options);
-  const std::string quoted = "\"" + fileName + "\"";
-  if (fileName.empty() || fileName.find('\0') != std::string::npos)
-    throw ModelError("FileCreateError", "Unable to create file " + quoted);
-  const std::string temporary = fileName + ".partial";
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | kFileOpenFlags, 0666);
-  if (fd < 0) throw ModelError("FileCreateError", "Unable to create file " + quoted);
-  size_t done = 0;
-  bool ok = true;
-  while (ok && done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
-  }
-  if (close(fd) != 0) ok = false;
-  // std::filesystem's rename replaces an existing file on Windows too, where
-  // std::rename refuses.
-  std::error_code renamed;
-  if (ok) std::filesystem::rename(temporary, fileName, renamed);
-  if (renamed) ok = false;
-  if (!ok) {
-    std::remove(temporary.c_str());
-    throw ModelError("StreamWriteError", "Stream write error");
-  }
+  WriteOutputFile(fileName, SaveGltfToBytes(scene, options));
 }

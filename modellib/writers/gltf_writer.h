@@ -61,8 +61,9 @@ struct TGltfOptions {
 // The scene as glTF bytes (JSON text or a GLB container).
 std::string SaveGltfToBytes(const TGLTall3DSMesh& scene, const TGltfOptions& options = {});
 
-// Writes SaveGltfToBytes to the file, whole or not at all: the bytes go to a
-// temporary file beside it first. Raises ModelError "FileCreateError" when the
-// file cannot be created and "StreamWriteError" when writing fails.
+// Writes SaveGltfToBytes to the file through TOutputFile (output_file.h),
+// whole or not at all. Raises ModelError "FileCreateError" when the file
+// cannot be created and "StreamWriteError" when writing fails, each naming
+// the file and the cause.
 void SaveGltfToFile(const TGLTall3DSMesh& scene, const std::string& fileName,
                     const TGltfOptions& options = {});
