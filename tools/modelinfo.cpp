@@ -142,7 +142,8 @@ static int Run(int argc, char** argv) {
              "\n");
     SceneText(text, scene, full);
   }
-  std::fflush(stdout);
+  // Before the messages on standard error, which may share its terminal.
+  FlushToolOutput(stdout);
   PrintWarnings(kTool, file, scene.FWarnings);
   if (error) {
     std::fprintf(stderr, "%s\n", ErrorLine(kTool.Program, file, *error).c_str());

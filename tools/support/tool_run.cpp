@@ -16,8 +16,14 @@ int FirstOutputError = 0;
 void WriteToolOutput(std::FILE* file, std::string_view bytes) {
   if (bytes.empty()) return;
   errno = 0;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() && FirstOutputError == 0)
-    FirstOutputError = errno;
+  // A buffered write may fail part-way and still count every byte taken.
+  const bool failed = std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size();
+  if ((failed || std::ferror(file)) && FirstOutputError == 0) FirstOutputError = errno;
+}
+
+void FlushToolOutput(std::FILE* file) {
+  errno = 0;
+  if (std::fflush(file) != 0 && FirstOutputError == 0) FirstOutputError = errno;
 }
 
 int RunTool(const TToolName& tool, int argc, char** argv, int (*run)(int, char**)) {

@@ -12,6 +12,8 @@ struct TToolName;
 // until its next call, for RunTool's message. The stream's error flag stays
 // set, so RunTool fails.
 void WriteToolOutput(std::FILE* file, std::string_view bytes);
+// Flushes the file, remembering a failure's cause as WriteToolOutput does.
+void FlushToolOutput(std::FILE* file);
 
 // Runs run(argc, argv) and returns its exit status, or kExitFailed with
 // "PROGRAM: standard output: CAUSE" on standard error when what the program
