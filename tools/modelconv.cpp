@@ -152,12 +152,13 @@ static int Run(int argc, char** argv) {
     PrintWarnings(kTool, in, scene.FWarnings);
     return ReportFailure(kTool, in, e);
   }
+  // An empty output would pass for a converted model. (What the reader
+  // passed over in a file it recognised nothing in says nothing more.)
+  if (NothingRecognised(scene))
+    return FileError(kTool, in, std::string(kNothingRecognised) + "; nothing written", kExitFailed);
   PrintWarnings(kTool, in, scene.FWarnings);
   if (strict && !scene.FWarnings.empty())
     return FileError(kTool, in, "the load had warnings (--strict); nothing written", kExitFailed);
-  // An empty output would pass for a converted model.
-  if (NothingRecognised(scene))
-    return FileError(kTool, in, std::string(kNothingRecognised) + "; nothing written", kExitFailed);
   try {
     if (output == TOutput::Bin) {
       scene.SaveBinToFile(out);

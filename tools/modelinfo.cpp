@@ -144,7 +144,8 @@ static int Run(int argc, char** argv) {
   }
   // Before the messages on standard error, which may share its terminal.
   FlushToolOutput(stdout);
-  PrintWarnings(kTool, file, scene.FWarnings);
+  // Nothing recognised, what the reader passed over says nothing more.
+  if (!NothingRecognised(scene)) PrintWarnings(kTool, file, scene.FWarnings);
   if (error) {
     std::fprintf(stderr, "%s\n", ErrorLine(kTool.Program, file, *error).c_str());
     return kExitFailed;
