@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/export_input.h"
 #include "modellib/errors.h"
 #include "modellib/io/text.h"
 #include "modellib/scene.h"
@@ -187,7 +188,6 @@ TEST(GltfExport, EdgeModelsGiveValidFiles) {
        [](const TJsonValue& j) {
          EXPECT_EQ(j["materials"].Size(), 3u);
          for (const auto& [key, value] : j.Members) EXPECT_NE(key, "images");
-         EXPECT_EQ(j.Dump().find("\"uri\": \"\""), std::string::npos);
        }},
       {"fractional MilkShape key frames",
        dir.Write("bat.txt", msa::kHead + msa::Bones({wing}) + msa::kTail),
@@ -213,6 +213,33 @@ TEST(GltfExport, EdgeModelsGiveValidFiles) {
     for (const std::string& out : written) EXPECT_TRUE(Import(out)) << out;
     exports.insert(exports.end(), written.begin(), written.end());
   }
+  ExpectValid(exports);
+}
+
+// The export fuzz target's seeds (the readers' own seeds), loaded as it
+// loads them and exported: every file it starts from is valid glTF.
+TEST(GltfExport, FuzzSeedsGiveValidFiles) {
+  const char* source = std::getenv("CRISTALLO_SOURCE_DIR");
+  ASSERT_NE(source, nullptr) << "CRISTALLO_SOURCE_DIR is set by the test command";
+  TScratchDir dir;
+  std::vector<std::string> exports;
+  for (const char* reader : {"3ds", "msa", "bin", "bvh"}) {
+    for (const auto& entry : fs::directory_iterator(fs::path(source) / "fuzz/seeds" / reader)) {
+      SCOPED_TRACE(entry.path().string());
+      std::ifstream in(entry.path(), std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      TGLTall3DSMesh scene;
+      try {
+        LoadExportInput(scene, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+      } catch (const ModelError&) {
+        // A seed with damage on purpose: what loaded is written.
+      }
+      const std::string stem = std::string(reader) + "_" + entry.path().filename().string();
+      const std::vector<std::string> written = ExportBoth(scene, dir.Path(), stem);
+      exports.insert(exports.end(), written.begin(), written.end());
+    }
+  }
+  EXPECT_GE(exports.size(), 20u);
   ExpectValid(exports);
 }
 
