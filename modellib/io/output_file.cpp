@@ -12,7 +12,7 @@
 #include <random>
 #include <system_error>
 
-#include "modellib/errors.h"
+#include "modellib/io/error_base.h"
 #include "modellib/io/file_bytes.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "modellib/errors.h"
 #include "modellib/version.h"
-#include "platform/codepage.h"
+#include "modellib/io/text.h"
 #include "tools/support/describe_text.h"
 #include "tools/support/json_writer.h"
 
@@ -21,9 +21,9 @@ std::string ErrorMessageText(const TErrorReport& report, std::string_view file) 
   const std::string_view message = report.Message;
   const std::string quoted = "\"" + std::string(file) + "\"";
   const size_t at = file.empty() ? message.npos : message.find(quoted);
-  if (at == message.npos) return platform::Windows1252ToUtf8(message);
-  return platform::Windows1252ToUtf8(message.substr(0, at)) + QuotedFileName(file) +
-         platform::Windows1252ToUtf8(message.substr(at + quoted.size()));
+  if (at == message.npos) return Windows1252ToUtf8(message);
+  return Windows1252ToUtf8(message.substr(0, at)) + QuotedFileName(file) +
+         Windows1252ToUtf8(message.substr(at + quoted.size()));
 }
 
 std::string ErrorLine(std::string_view program, std::string_view file, const TErrorReport& report) {
@@ -75,5 +75,5 @@ void PrintWarnings(const TToolName& tool, const std::string& file,
                    const std::vector<std::string>& warnings) {
   for (const std::string& warning : warnings)
     std::fprintf(stderr, "%s: %s: warning: %s\n", tool.Program, FileNameText(file).c_str(),
-                 platform::Windows1252ToUtf8(warning).c_str());
+                 Windows1252ToUtf8(warning).c_str());
 }
