@@ -201,7 +201,9 @@ class TBvhReader {
     FinishKeys();
     if (!FFramesDeclared) return;
     const int64_t declared = FSkeleton.FNumFrames, held = FSkeleton.FCurrentFrame;
-    if (held < declared) {
+    if (held == 0 && declared > 0) {
+      warnings.push_back(Declares(declared) + " but holds no frame line: its bones have no keys");
+    } else if (held < declared) {
       warnings.push_back(Declares(declared) + " but holds " + Count(held, "frame line") +
                          ": the keys of the " + Count(declared - held, "frame") +
                          " after the last line are zero");

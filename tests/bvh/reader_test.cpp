@@ -399,8 +399,7 @@ TEST(BvhReader, FrameCountsThatDoNotMatchTheLinesWarn) {
        {"the file declares 250 frames but holds 1 frame line: the keys of the 249 frames after "
         "the last line are zero"}},
       {"no frame line at all", head + "Frames: 3\n", 0, {},
-       {"the file declares 3 frames but holds 0 frame lines: the keys of the 3 frames after the "
-        "last line are zero"}},
+       {"the file declares 3 frames but holds no frame line: its bones have no keys"}},
       {"more lines than declared", head + "Frames: 1\n1 2 3\n4 5 6\n\n7 8 9\n",
        1,
        {1},
