@@ -238,12 +238,14 @@ TEST(ToolOutputs, ModelshotRefusesAModelWithNothingToDraw) {
 // Windows-1252.
 TEST(ToolOutputs, FileNamesInMessagesStayUtf8) {
   const TScratchDir dir;
-  const std::string in = dir.Write("grid.3ds", Grid3DS());
   const std::string out = dir.File("missing/modèle.gltf");
+#ifndef _WIN32  // Windows programs take their arguments in the ANSI code page
+  const std::string in = dir.Write("grid.3ds", Grid3DS());
   const TProgramRun run = RunProgram(MODELCONV_PATH, {in, out});
   EXPECT_EQ(run.Exit, 1);
   EXPECT_EQ(run.Err, "modelconv: " + out + ": FileCreateError: Unable to create file \"" + out +
                          "\": No such file or directory\n");
+#endif
 
   // The same message with Windows-1252 text of a model beside the name.
   const TErrorReport report{"FormatError", "mesh \"Cr\xE8me\" in \"" + out + "\"", {}, {}};
