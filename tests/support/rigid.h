@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -58,6 +59,27 @@ inline TMat3 Transposed(const TMat3& a) {
 // bind pose's or a MilkShape key's three angles.
 inline TMat3 AnglesXYZ(double a, double b, double c) {
   return Axis(2, c) * Axis(1, b) * Axis(0, a);
+}
+
+// The rotation by `radians` about the unit axis (Rodrigues' formula).
+inline TMat3 AboutAxis(const TVec& u, double radians) {
+  const double c = std::cos(radians), s = std::sin(radians), k = 1 - c;
+  return {{{c + u[0] * u[0] * k, u[0] * u[1] * k - u[2] * s, u[0] * u[2] * k + u[1] * s},
+           {u[1] * u[0] * k + u[2] * s, c + u[1] * u[1] * k, u[1] * u[2] * k - u[0] * s},
+           {u[2] * u[0] * k - u[1] * s, u[2] * u[1] * k + u[0] * s, c + u[2] * u[2] * k}}};
+}
+
+// The rotation a share t of the way from a to b along the shortest turn:
+// a, then t times the angle of the turn that takes a to b, about its axis.
+// The turn must be less than half a revolution.
+inline TMat3 Between(const TMat3& a, const TMat3& b, double t) {
+  const TMat3 d = Transposed(a) * b;
+  const double cosine = std::clamp((d[0][0] + d[1][1] + d[2][2] - 1) / 2, -1.0, 1.0);
+  const double angle = std::acos(cosine);
+  if (angle < 1e-12) return a;
+  const double s = 2 * std::sin(angle);
+  const TVec axis{(d[2][1] - d[1][2]) / s, (d[0][2] - d[2][0]) / s, (d[1][0] - d[0][1]) / s};
+  return a * AboutAxis(axis, t * angle);
 }
 
 // p maps to R p + T.
