@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,31 @@ TEST(GltfSkin, EachJointsBindMatrixTimesItsInverseIsTheIdentity) {
     ExpectNear(world, FromCLS(bind[b]), 1e-5, "world bind matrix");
     ExpectNear(world, FromCLS(bone->FMatrix), 1e-5, "the bone's own FMatrix");
   }
+}
+
+TEST(GltfSkin, JointsAtTheLastKeysTurnByTheKeysOnTopOfTheBindPose) {
+  // At frame 9 every track has passed its last key: each bone is its bind
+  // pose, then its last key's translation, then its last key's rotation,
+  // composed here from the axis matrices (the keys turn about other axes
+  // than the bind poses, so the other order would turn the mesh elsewhere).
+  TExport e;
+  auto local = [](const TVec& t, const TVec& r, const TVec& kt, const TVec& kr) {
+    return Move(t[0], t[1], t[2]) * Turn(AnglesXYZ(r[0], r[1], r[2])) * Move(kt[0], kt[1], kt[2]) *
+           Turn(AnglesXYZ(kr[0], kr[1], kr[2]));
+  };
+  const TRigid root = local({1, 2, 3}, {0.3, -0.4, 0.9}, {0.5, -1, 2}, {0.2, 0.8, -0.5});
+  const TRigid arm = root * local({0, 2, 0.5}, {0.2, 0.1, 1.2}, {0.25, 0, -0.5}, {0.6, -0.7, 0.3});
+  const TRigid hand = arm * local({0, 1.5, 0}, {-0.5, 0.2, 0.4}, {}, {});
+  const std::map<std::string, TRigid> expected = {{"root", root}, {"arm", arm}, {"hand", hand}};
+  const TJsonValue& nodes = e.File.Json["nodes"];
+  size_t found = 0;
+  for (size_t n = 0; n < nodes.Size(); ++n) {
+    auto it = expected.find(nodes[n]["name"].Text);
+    if (it == expected.end()) continue;
+    ++found;
+    ExpectNear(e.File.WorldAt(n, 0, (9 - 1) / kFramesPerSecond), it->second, 1e-5, it->first);
+  }
+  EXPECT_EQ(found, expected.size());
 }
 
 TEST(GltfSkin, SkinnedVerticesFollowTheLibrarysPoseAtEveryFrame) {
