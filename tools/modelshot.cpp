@@ -63,6 +63,7 @@ struct Options {
   bool Colours = false;
   bool Fit = false;
   bool NoDisplay = false;
+  bool Thumbnail = false;
   std::optional<double> Frame;
 };
 
@@ -96,7 +97,8 @@ void PrintHelp() {
       "                 end key holds) and draw the meshes skinned to it\n"
       "  --fit          scale and centre the model so that it fills the view,\n"
       "                 whatever its size; it turns about its own centre\n"
-      "  --thumbnail N  a thumbnail: N x N pixels, framed as --fit does\n"
+      "  --thumbnail N  a thumbnail: N x N pixels, framed as --fit does, a skinned\n"
+      "                 mesh in its bind pose unless --frame is given\n"
       "  --no-display   draw without any display server (EGL, surfaceless), even\n"
       "                 where an X display could be opened\n"
       "  --help         this text\n"
@@ -202,7 +204,7 @@ std::optional<int> ParseArguments(int argc, char** argv, Options* o) {
         return UsageError(kTool, "--thumbnail wants a size in pixels, 1 to " +
                                      std::to_string(kMaxSide) + ", not \"" + value + "\"");
       o->Width = o->Height = *side;
-      o->Fit = true;
+      o->Fit = o->Thumbnail = true;
     } else if (arg == "--rotate") {
       std::optional<float> x, y;
       if (SplitPair(value, ',', &a, &b)) x = ParseFloat(a), y = ParseFloat(b);
@@ -237,11 +239,12 @@ const TGLSkeleton* DrawnSkeleton(const TGLTall3DSMesh& scene) {
   return nullptr;
 }
 
-// Moves every skinned vertex to its place at the frame.
-void PoseMeshes(TGLTall3DSMesh& scene, double frame) {
+// Moves every skinned vertex to its place at the frame, or without one in
+// the bind pose (the model as it was made).
+void PoseMeshes(TGLTall3DSMesh& scene, const std::optional<double>& frame) {
   const TGLSkeleton* skeleton = SkinSkeleton(scene);
   if (!skeleton) return;
-  const std::vector<CLSMatrix> pose = PoseAt(*skeleton, frame);
+  const std::vector<CLSMatrix> pose = frame ? PoseAt(*skeleton, *frame) : BindPose(*skeleton);
   for (int32_t i = 0; i < scene.FNumMeshes && static_cast<size_t>(i) < scene.FMesh.size(); ++i) {
     TGL3DSMesh* mesh = scene.FMesh[static_cast<size_t>(i)];
     if (!mesh) continue;
@@ -419,7 +422,9 @@ int main(int argc, char** argv) {
   }
   if (scene->FNumMeshes <= 0 && !DrawnSkeleton(*scene))
     return FileError(kTool, o.Model, "no meshes to draw", kExitFailed);
-  if (o.Frame) PoseMeshes(*scene, *o.Frame);
+  // A thumbnail shows a skinned mesh as it was made, not in the bone space
+  // loading leaves its vertices in.
+  if (o.Frame || o.Thumbnail) PoseMeshes(*scene, o.Frame);
 
   std::string error;
   std::unique_ptr<platform::OffscreenContext> context = CreateContext(o, &error);

@@ -154,4 +154,30 @@ TEST_F(ModelshotNoDisplay, ThumbnailsOfFilesKnownByTheirContent) {
   }
 }
 
+// Loading leaves skinned vertices in their bones' space; a thumbnail shows
+// the mesh as it was made (the bind pose), the same picture as the mesh
+// without bones, where the plain --fit picture shows the bone-space shape.
+TEST_F(ModelshotNoDisplay, ThumbnailShowsASkinnedMeshAsItWasMade) {
+  const auto milkShape = [](const std::string& bone, bool withBone) {
+    msa::Mesh mesh;
+    mesh.Line = "\"Tri\" 0 -1";
+    mesh.Vertices = {"0 0 0 0 0 0 " + bone, "0 10 0 0 1 0 " + bone, "0 0 25 0 0 1 " + bone};
+    mesh.Triangles = {"0 0 1 2 0 0 0 1", "0 0 2 1 0 0 0 1"};
+    std::vector<msa::Bone> bones;
+    // Moved and turned a quarter turn about X: bone space is another shape.
+    if (withBone) bones.push_back({"\"root\"", "\"\"", "8 5 2 0 1.5708 0 0.4", {}, {}});
+    return msa::kHead + msa::Meshes({mesh}) + msa::Materials({}) + msa::Bones(bones) + msa::kTail;
+  };
+  const std::string skinned = FFolder.Write("skinned.txt", milkShape("0", true));
+  const std::string plain = FFolder.Write("plain.txt", milkShape("-1", false));
+  const std::vector<std::string> thumbnail = {"--thumbnail", "128"};
+  const x11harness::Image made = Shot(Where::NoDisplayServer, skinned, thumbnail, "made.png");
+  const x11harness::Image reference = Shot(Where::NoDisplayServer, plain, thumbnail, "plain.png");
+  const x11harness::Image boneSpace =
+      Shot(Where::NoDisplayServer, skinned, {"--fit", "--size", "128x128"}, "bone_space.png");
+  EXPECT_GT(Describe(made).Lit, 200);
+  EXPECT_LE(Difference(made, reference, 2), 0.005);
+  EXPECT_GT(Difference(boneSpace, reference, 2), 0.02) << "the test tells the two apart";
+}
+
 }  // namespace
