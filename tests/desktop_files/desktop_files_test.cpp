@@ -109,6 +109,8 @@ double ChildrenCpuSeconds() {
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+const char* const kViewerTitle = "Caricamento di un modello 3DS";
+
 class DesktopFiles : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -252,7 +254,8 @@ TEST_F(DesktopFiles, ThumbnailerDrawsWithoutADisplay) {
 
 // The menu entry is valid, its icon is installed, and its command, filled in
 // as a file manager fills it, asks the full-screen question and shows the
-// file it was given (from another folder, its name with a space).
+// file it was given (from another folder; a name with a space, a name
+// without an ending).
 TEST_F(DesktopFiles, ViewerEntryOpensTheFileItWasGiven) {
   ASSERT_TRUE(x11harness::Available());
   const fs::path entry = FShare / "applications" / "cristallo.desktop";
@@ -276,21 +279,37 @@ TEST_F(DesktopFiles, ViewerEntryOpensTheFileItWasGiven) {
     EXPECT_GT(viewersession::Describe(icon).Lit, size * size / 10) << "the crystal shows";
   }
 
-  const std::string model = Write("a square.3ds", Square3DS());
+  // A MilkShape file known by its content alone is offered to the viewer
+  // too, so the viewer reads it by that content.
   const fs::path elsewhere = FScratch.Path() / "home";
   fs::create_directories(elsewhere);
-  std::vector<std::string> command = FillExec(keys["Exec"], {{'f', model}});
-  const std::string program = command.front();
-  command.erase(command.begin());
-  viewersession::ViewerSession viewer;
-  ASSERT_TRUE(viewer.Start(program, elsewhere.string(), command));
-  ASSERT_TRUE(viewer.Answer(false)) << "the full-screen question";
-  ASSERT_NE(viewer.WaitForWindow(), 0u);
-  x11harness::Image window;
-  ASSERT_TRUE(viewer.Screenshot(&window));
-  EXPECT_GT(viewersession::Describe(window).Lit, 5000) << "the square is shown";
-  viewer.PressEscape();
-  EXPECT_EQ(viewer.Wait().exitCode, 0);
+  for (const auto& [name, bytes] : std::vector<std::pair<std::string, std::string>>{
+           {"a square.3ds", Square3DS()}, {"shape", MilkShape()}}) {
+    SCOPED_TRACE(name);
+    std::vector<std::string> command = FillExec(keys["Exec"], {{'f', Write(name, bytes)}});
+    const std::string program = command.front();
+    command.erase(command.begin());
+    viewersession::ViewerSession viewer;
+    ASSERT_TRUE(viewer.Start(program, elsewhere.string(), command));
+    ASSERT_TRUE(viewer.Answer(false)) << "the full-screen question";
+    ASSERT_NE(viewer.WaitForWindow(), 0u);
+    // The first frame may come late on a busy machine: the picture is read
+    // until the model shows, or for a good while.
+    x11harness::Image window;
+    x11harness::WaitFor([&] { return viewersession::Describe(window).Lit > 5000; }, 30000,
+                        [&] { viewer.Screenshot(&window, 300); });
+    EXPECT_GT(viewersession::Describe(window).Lit, 5000) << "the model is shown";
+    // Escape ends it, pressed on the window shown now: the one first found
+    // by its title may have been replaced since (a new visual for the pixel
+    // format), and a key sent there is lost.
+    const x11harness::WindowId shown = x11harness::FindWindowByTitle(kViewerTitle);
+    ASSERT_NE(shown, 0u);
+    x11harness::Focus(shown);
+    x11harness::KeyTap("Escape");
+    const x11harness::ChildResult end = viewer.Wait();
+    EXPECT_TRUE(end.exited && end.exitCode == 0)
+        << "exit " << end.exitCode << ", signal " << end.signal << ", timed out " << end.timedOut;
+  }
 }
 
 }  // namespace

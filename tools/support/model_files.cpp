@@ -34,7 +34,7 @@ TModelFormat FormatOf(const std::string& fileName) {
 
 TModelFormat FormatOfContent(const std::string& fileName) {
   char head[32] = {};
-  std::ifstream in(std::filesystem::u8path(fileName), std::ios::binary);
+  std::ifstream in(fileName, std::ios::binary);
   if (!in) return TModelFormat::None;
   in.read(head, sizeof head);
   const size_t got = static_cast<size_t>(in.gcount());
