@@ -1,6 +1,8 @@
 // The surfaceless EGL drawable. One EGL display serves every drawable of the
-// process; it is initialised by the first and terminated with the last, so a
-// program that makes one picture leaves nothing behind.
+// process: initialised at first use and kept for the life of the process,
+// as the X11 backend keeps its display connection. (Terminating it unloads
+// Mesa's driver, whose few remaining allocations then show up as leaks of
+// an unknown module that no suppression can name.)
 #include "platform/egl/surfaceless.h"
 
 #include <EGL/egl.h>
@@ -16,7 +18,6 @@ namespace {
 
 std::mutex DisplayLock;
 EGLDisplay SharedDisplay = EGL_NO_DISPLAY;
-int DisplayUsers = 0;
 
 // Whether the space-separated extension list names the extension.
 bool HasExtension(const char* list, const char* name) {
@@ -30,9 +31,8 @@ bool HasExtension(const char* list, const char* name) {
   return false;
 }
 
-// The initialised surfaceless display, counted as used once more; or
-// EGL_NO_DISPLAY with the reason.
-EGLDisplay AcquireDisplay(std::string& why) {
+// The initialised surfaceless display, or EGL_NO_DISPLAY with the reason.
+EGLDisplay SurfacelessDisplay(std::string& why) {
   std::lock_guard<std::mutex> lock(DisplayLock);
   if (SharedDisplay == EGL_NO_DISPLAY) {
     // Client extensions are queried without a display; an EGL older than
@@ -56,16 +56,7 @@ EGLDisplay AcquireDisplay(std::string& why) {
     }
     SharedDisplay = display;
   }
-  ++DisplayUsers;
   return SharedDisplay;
-}
-
-void ReleaseDisplay() {
-  std::lock_guard<std::mutex> lock(DisplayLock);
-  if (--DisplayUsers > 0) return;
-  eglTerminate(SharedDisplay);
-  eglReleaseThread();
-  SharedDisplay = EGL_NO_DISPLAY;
 }
 
 EGLint Attribute(EGLDisplay display, EGLConfig config, EGLint attribute) {
@@ -120,7 +111,6 @@ class SurfacelessDrawable final : public OffscreenDrawable {
     if (IsCurrent()) eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (context != EGL_NO_CONTEXT) eglDestroyContext(display, context);
     if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
-    ReleaseDisplay();
   }
 
   bool Make(int width, int height, std::string& why) {
@@ -174,7 +164,7 @@ class SurfacelessDrawable final : public OffscreenDrawable {
 
 std::unique_ptr<OffscreenDrawable> MakeSurfacelessOffscreen(int width, int height,
                                                             std::string& why) {
-  const EGLDisplay display = AcquireDisplay(why);
+  const EGLDisplay display = SurfacelessDisplay(why);
   if (display == EGL_NO_DISPLAY) return nullptr;
   auto drawable = std::make_unique<SurfacelessDrawable>(display);
   if (!drawable->Make(width, height, why)) return nullptr;

@@ -1,7 +1,7 @@
 // The surfaceless EGL maker behind the offscreen context: it draws and reads
-// back with no X connection at all, several contexts may live at once (they
-// share one EGL display, which must outlive every one of them), and an
-// impossible size fails with a reason.
+// back with no X connection at all, several contexts may live at once and
+// go in any order (they share one EGL display), and an impossible size fails
+// with a reason.
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
@@ -64,7 +64,7 @@ TEST(SurfacelessOffscreen, ContextsDrawAndOutliveEachOther) {
   EXPECT_TRUE(AllPixels(Cleared(*second, 0, 0, 1), 0, 0, 255));
   second.reset();
 
-  // After the last one, a new one brings the display back.
+  // After the last one, another can still be made.
   std::unique_ptr<platform::OffscreenContext> again = Make(8, 8, &error);
   ASSERT_TRUE(again) << error;
   EXPECT_TRUE(AllPixels(Cleared(*again, 0, 1, 0), 0, 255, 0));
