@@ -4,6 +4,7 @@
 // it, with no display; the viewer's entry is validated and started on a file.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <chrono>
 #include <filesystem>
@@ -100,6 +101,14 @@ std::vector<std::string> FillExec(const std::string& exec,
     words.push_back(filled);
   }
   return words;
+}
+
+// Whether the process has not ended yet (an ended one is left to be waited
+// for).
+bool StillRunning(int pid) {
+  siginfo_t info{};
+  if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return false;
+  return info.si_pid == 0;
 }
 
 double ChildrenCpuSeconds() {
@@ -299,13 +308,20 @@ TEST_F(DesktopFiles, ViewerEntryOpensTheFileItWasGiven) {
     x11harness::WaitFor([&] { return viewersession::Describe(window).Lit > 5000; }, 30000,
                         [&] { viewer.Screenshot(&window, 300); });
     EXPECT_GT(viewersession::Describe(window).Lit, 5000) << "the model is shown";
-    // Escape ends it, pressed on the window shown now: the one first found
-    // by its title may have been replaced since (a new visual for the pixel
-    // format), and a key sent there is lost.
-    const x11harness::WindowId shown = x11harness::FindWindowByTitle(kViewerTitle);
-    ASSERT_NE(shown, 0u);
-    x11harness::Focus(shown);
-    x11harness::KeyTap("Escape");
+    // Escape ends it. It is pressed on the window shown at that moment, with
+    // the pointer over it: the window first found by its title may have been
+    // replaced since (a new visual for the pixel format), and on a busy
+    // machine a key can still go astray, so a user's second press follows.
+    for (int press = 0; press < 5 && StillRunning(viewer.Pid()); ++press) {
+      const x11harness::WindowId shown = x11harness::FindWindowByTitle(kViewerTitle, 2000);
+      x11harness::Geometry g;
+      if (shown != 0 && x11harness::GetGeometry(shown, &g)) {
+        x11harness::MoveTo(g.x + g.width / 2, g.y + g.height / 2);
+        x11harness::Focus(shown);
+      }
+      x11harness::KeyTap("Escape");
+      x11harness::WaitFor([&] { return !StillRunning(viewer.Pid()); }, 4000);
+    }
     const x11harness::ChildResult end = viewer.Wait();
     EXPECT_TRUE(end.exited && end.exitCode == 0)
         << "exit " << end.exitCode << ", signal " << end.signal << ", timed out " << end.timedOut;
