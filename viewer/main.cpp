@@ -23,6 +23,9 @@
 #include "modellib/version.h"
 #include "platform/win32.h"
 #include "tools/support/model_files.h"
+#ifndef _WIN32
+#include "platform/codepage.h"
+#endif
 
 namespace {
 
@@ -193,6 +196,14 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     // An error that escapes ends the program with the report in a message box.
     std::string report = UnhandledErrorReport(e);
+#ifndef _WIN32
+    // The box takes Windows-1252 text (MessageBoxA), and the model's name in
+    // the report is the system's UTF-8: it goes in as the 1252 characters it
+    // holds, rather than be shown as mojibake.
+    const std::string quoted = "\"" + ModelFile + "\"";
+    for (size_t at = report.find(quoted); at != report.npos; at = report.find(quoted, at + 1))
+      report.replace(at, quoted.size(), "\"" + platform::Utf8ToLatin1(ModelFile) + "\"");
+#endif
     MessageBoxA(0, report.c_str(), "Error", MB_OK | MB_ICONERROR);
     return kUnhandledErrorExitCode;
   }

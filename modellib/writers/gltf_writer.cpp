@@ -19,6 +19,7 @@
 
 #include "modellib/errors.h"
 #include "modellib/io/file_bytes.h"
+#include "modellib/io/output_file.h"
 #include "modellib/io/text.h"
 #include "modellib/scene.h"
 #include "modellib/skeleton/pose.h"
@@ -58,6 +59,38 @@ std::string ImageUri(const std::string& fileName) {
 std::string BaseName(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A name from the system (a file name) is UTF-8 already; only bytes that do
+// not form UTF-8 are taken as Windows-1252.
+std::string SystemNameUtf8(std::string_view name) {
+  std::string out;
+  size_t i = 0;
+  while (i < name.size()) {
+    const auto byte = [&](size_t k) { return static_cast<uint8_t>(name[k]); };
+    const uint8_t lead = byte(i);
+    size_t length = lead < 0x80                    ? 1
+                    : lead >= 0xC2 && lead <= 0xDF ? 2
+                    : lead >= 0xE0 && lead <= 0xEF ? 3
+                    : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                   : 0;
+    if (length > 1) {
+      const uint8_t lo = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+      const uint8_t hi = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+      if (i + length > name.size() || byte(i + 1) < lo || byte(i + 1) > hi) length = 0;
+      for (size_t k = 2; length && k < length; ++k) {
+        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) length = 0;
+      }
+    }
+    if (length == 0) {
+      out += Utf8(name.substr(i, 1));
+      ++i;
+    } else {
+      out.append(name.substr(i, length));
+      i += length;
+    }
+  }
+  return out;
 }
 
 double Clamp01(double v) {
@@ -117,6 +150,10 @@ class TGltfBuilder {
     // Meshes first in the scene's list, then the skeletons' roots.
     std::vector<int>& roots = FModel.scenes[0].nodes;
     roots.insert(roots.begin(), FMeshNodes.begin(), FMeshNodes.end());
+    // A scene without nodes (materials alone, objects without faces) is a
+    // valid scene, but the JSON writer turns an object with no member into
+    // null, which is not: it gets a name.
+    if (roots.empty()) FModel.scenes[0].name = "empty";
     if (FModel.buffers[0].data.empty()) FModel.buffers.clear();
     return std::move(FModel);
   }
@@ -179,7 +216,8 @@ class TGltfBuilder {
     material.pbrMetallicRoughness.roughnessFactor = 1;
     if (alpha < 1) material.alphaMode = "BLEND";
     material.doubleSided = m.FTwoSided;
-    if (m.FHasTextureMap && !m.FFileName.empty()) {
+    // A name that leaves no path ("C:", "\\") names no image a URI could reach.
+    if (m.FHasTextureMap && !ImageUri(m.FFileName).empty()) {
       material.pbrMetallicRoughness.baseColorTexture.index = TextureOf(m.FFileName);
       material.pbrMetallicRoughness.baseColorTexture.texCoord = 0;
     }
@@ -408,7 +446,7 @@ class TGltfBuilder {
     const double origin = std::min(1.0, first);
 
     tinygltf::Animation animation;
-    animation.name = Utf8(BaseName(skeleton.FName));
+    animation.name = SystemNameUtf8(BaseName(skeleton.FName));
     std::map<std::vector<float>, int> inputs;  // shared key times
     auto channel = [&](int node, const char* path, const std::vector<float>& times,
                        const std::vector<float>& values, int type, size_t components) {
@@ -429,6 +467,16 @@ class TGltfBuilder {
     // Key times as floats must rise strictly; a key that would not (frames
     // closer than a float can tell apart) is left out.
     auto time = [&](double frame) { return static_cast<float>((frame - origin) * seconds); };
+    // glTF times are 32-bit floats; a time beyond them would be written as
+    // null.
+    if (!std::isfinite(time(last))) {
+      char numbers[128];
+      std::snprintf(numbers, sizeof numbers, "(its last key at frame %g, %g seconds a frame)", last,
+                    seconds);
+      throw ModelError("FormatError", "the animation of \"" + BaseName(skeleton.FName) +
+                                          "\" lasts longer than glTF's key times can hold " +
+                                          numbers);
+    }
     for (size_t i = 0; i < motions.size(); ++i) {
       if (nodeOf[i] < 0) continue;
       std::vector<float> times, values;
@@ -539,6 +587,12 @@ class TGltfBuilder {
   bool FNeedsUnbound = false;
 };
 
+[[noreturn]] void RefuseGlb(uint64_t binaryBytes) {
+  throw ModelError("FormatError", "the model's binary data (" + std::to_string(binaryBytes) +
+                                      " bytes) is too large for a .glb file, whose sizes are "
+                                      "32-bit (4 GiB at most); write .gltf instead");
+}
+
 // Images are referenced by their URI, never written or embedded.
 bool KeepImageUri(const std::string*, const std::string*, const tinygltf::Image*, bool,
                   std::string*, void*) {
@@ -553,40 +607,27 @@ std::string SaveGltfToBytes(const TGLTall3DSMesh& scene, const TGltfOptions& opt
     TGltfBuilder builder(scene, options);
     model = builder.Build();
   }
+  const uint64_t binary = model.buffers.empty() ? 0 : model.buffers[0].data.size();
+  if (options.Binary && !GlbHolds(0, binary)) RefuseGlb(binary);
   std::ostringstream out;
   tinygltf::TinyGLTF gltf;
   gltf.SetImageWriter(KeepImageUri, nullptr);
   if (!gltf.WriteGltfSceneToStream(&model, out, /*prettyPrint=*/!options.Binary,
                                    /*writeBinary=*/options.Binary))
     throw ModelError("StreamWriteError", "Stream write error");
-  return std::move(out).str();
+  std::string bytes = std::move(out).str();
+  // The JSON adds to the binary data: the container as a whole must fit.
+  if (options.Binary && bytes.size() > UINT32_MAX) RefuseGlb(binary);
+  return bytes;
+}
+
+bool GlbHolds(uint64_t jsonBytes, uint64_t binaryBytes) {
+  // Header, two chunk headers, each chunk padded to 4 bytes.
+  const uint64_t total = 12 + 8 + (jsonBytes + 3) / 4 * 4 + 8 + (binaryBytes + 3) / 4 * 4;
+  return jsonBytes <= UINT32_MAX && binaryBytes <= UINT32_MAX && total <= UINT32_MAX;
 }
 
 void SaveGltfToFile(const TGLTall3DSMesh& scene, const std::string& fileName,
                     const TGltfOptions& options) {
-  const std::string bytes = SaveGltfToBytes(scene, options);
-  const std::string quoted = "\"" + fileName + "\"";
-  if (fileName.empty() || fileName.find('\0') != std::string::npos)
-    throw ModelError("FileCreateError", "Unable to create file " + quoted);
-  const std::string temporary = fileName + ".partial";
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | kFileOpenFlags, 0666);
-  if (fd < 0) throw ModelError("FileCreateError", "Unable to create file " + quoted);
-  size_t done = 0;
-  bool ok = true;
-  while (ok && done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
-  }
-  if (close(fd) != 0) ok = false;
-  // std::filesystem's rename replaces an existing file on Windows too, where
-  // std::rename refuses.
-  std::error_code renamed;
-  if (ok) std::filesystem::rename(temporary, fileName, renamed);
-  if (renamed) ok = false;
-  if (!ok) {
-    std::remove(temporary.c_str());
-    throw ModelError("StreamWriteError", "Stream write error");
-  }
+  WriteOutputFile(fileName, SaveGltfToBytes(scene, options));
 }

@@ -6,15 +6,12 @@
 //
 // Whatever the format cannot hold faithfully is refused with a FormatError
 // before a byte is written, rather than written wrong.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <bit>
 #include <cerrno>
 #include <cstring>
 
 #include "modellib/errors.h"
-#include "modellib/io/file_bytes.h"
+#include "modellib/io/output_file.h"
 #include "modellib/scene.h"
 
 namespace {
@@ -209,23 +206,5 @@ void TGLTall3DSMesh::SaveBinToStream(std::string& Out) const {
 void TGLTall3DSMesh::SaveBinToFile(const std::string& FileName) const {
   std::string bytes;
   SaveBinToStream(bytes);
-
-  auto fail = [&](const char* type, const std::string& message) {
-    throw ModelError(type, message);
-  };
-  if (FileName.find('\0') != std::string::npos)
-    fail("FileCreateError", "Unable to create file " + Quoted(FileName));
-  int fd = open(FileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | kFileOpenFlags, 0666);
-  if (fd < 0) fail("FileCreateError", "Unable to create file " + Quoted(FileName));
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      close(fd);
-      fail("StreamWriteError", "Stream write error");
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (close(fd) != 0) fail("StreamWriteError", "Stream write error");
+  WriteOutputFile(FileName, bytes);
 }
