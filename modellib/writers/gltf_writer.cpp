@@ -9,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -204,14 +205,38 @@ class TBase64Sink : public TByteSink {
   size_t FCarried = 0;
 };
 
+// An array whose storage is kept from one mesh to the next and whose
+// elements are not set when it grows: each is written before it is read.
+template <typename T>
+class TScratch {
+ public:
+  size_t size() const { return FSize; }
+  T* data() { return FData.get(); }
+  const T* data() const { return FData.get(); }
+  const T& operator[](size_t i) const { return FData[i]; }
+  // n elements; the old contents are not kept.
+  void Reset(size_t n) {
+    if (n > FCapacity) {
+      FData.reset(new T[n]);
+      FCapacity = n;
+    }
+    FSize = n;
+  }
+  void Cut(size_t n) { FSize = std::min(n, FSize); }
+
+ private:
+  std::unique_ptr<T[]> FData;
+  size_t FSize = 0, FCapacity = 0;
+};
+
 // What one scene mesh becomes: its primitives' vertex and index arrays.
 struct TPrimitiveArrays {
   int Material = -1;
   bool Mapped = false;
   size_t Vertices = 0;
-  std::vector<float> Pos, Nor, Uv, Weights;
-  std::vector<uint16_t> Joints;
-  std::vector<uint32_t> Indices;
+  TScratch<float> Pos, Nor, Uv, Weights;
+  TScratch<uint16_t> Joints;
+  TScratch<uint32_t> Indices;
 };
 
 class TGltfBuilder {
@@ -364,9 +389,9 @@ class TGltfBuilder {
 
   // An accessor of `values` (`components` to an element) in a view of its
   // own, with the minimum and maximum of each component when `bounds`.
-  template <typename T>
-  int AddPlanned(const std::vector<T>& values, int componentType, int type, size_t components,
-                 int target, bool bounds, size_t elementBytes = sizeof(T)) {
+  template <typename TValues>
+  int AddPlanned(const TValues& values, int componentType, int type, size_t components,
+                 int target, bool bounds, size_t elementBytes = sizeof(values[0])) {
     tinygltf::Accessor accessor;
     accessor.bufferView = AddView(values.size() * elementBytes, target);
     accessor.componentType = componentType;
@@ -475,27 +500,22 @@ class TGltfBuilder {
 
   TVec3d Out(const TVec3d& v) const { return FMirrored ? TVec3d{v.X, v.Y, -v.Z} : v; }
 
-  // The normal of one face corner, in the written axes.
-  TVec3d CornerNormal(const TGL3DSMesh& mesh, size_t face, size_t corner, uint16_t vertex,
-                      const TVec3d& geometric) const {
-    const T3DPoint* n = nullptr;
-    if (FMirrored) {
-      if (face < mesh.FaceNormal.size()) n = &mesh.FaceNormal[face];
-    } else if (corner < mesh.FNormalIndices.size()) {
+  // The file's normal of one face corner, as the header describes; null
+  // when it has none.
+  const T3DPoint* CornerNormal(const TGL3DSMesh& mesh, size_t face, size_t corner,
+                               uint16_t vertex) const {
+    if (FMirrored) return face < mesh.FaceNormal.size() ? &mesh.FaceNormal[face] : nullptr;
+    if (corner < mesh.FNormalIndices.size()) {
       const uint16_t k = mesh.FNormalIndices[corner];
-      if (k < mesh.FVNormal.size()) n = &mesh.FVNormal[k];
-    } else if (vertex < mesh.FVNormal.size()) {
-      n = &mesh.FVNormal[vertex];
+      return k < mesh.FVNormal.size() ? &mesh.FVNormal[k] : nullptr;
     }
-    TVec3d unit;
-    if (n && Unit(Out(Vec(*n)), &unit)) return unit;
-    return geometric;
+    return vertex < mesh.FVNormal.size() ? &mesh.FVNormal[vertex] : nullptr;
   }
 
   // The primitives of a mesh, as the header describes them; none when it
   // has no whole face. Called in both passes, with the same result.
-  std::vector<TPrimitiveArrays> MeshArrays(const TGL3DSMesh& mesh, const TGLSkeleton* skeleton,
-                                           bool* skinned) {
+  std::vector<TPrimitiveArrays>& MeshArrays(const TGL3DSMesh& mesh, const TGLSkeleton* skeleton,
+                                            bool* skinned) {
     const std::vector<T3DPoint> positions = ModelSpaceVertices(FScene, mesh);
     const size_t vertexCount =
         std::min(positions.size(), static_cast<size_t>(std::max(mesh.FNumVertex, 0)));
@@ -503,8 +523,10 @@ class TGltfBuilder {
         std::min(mesh.FIndices.size(), static_cast<size_t>(std::max(mesh.FNumIndices, 0))) / 3;
 
     // Whole faces, grouped by material in order of first use.
-    std::vector<TPrimitiveArrays> out;
-    std::vector<std::vector<uint32_t>> groupFaces;
+    std::vector<TPrimitiveArrays>& out = FArrays;
+    std::vector<std::vector<uint32_t>>& groupFaces = FGroupFaces;
+    size_t groups = 0;
+    for (std::vector<uint32_t>& faces : groupFaces) faces.clear();
     std::map<int, size_t> groupOf;
     int lastKey = -2;
     size_t lastGroup = 0;
@@ -516,10 +538,11 @@ class TGltfBuilder {
         int material = -1;
         if (key >= 0 && FScene.HasMaterial(static_cast<uint16_t>(key)))
           material = MaterialOf(static_cast<size_t>(key));
-        auto [it, added] = groupOf.try_emplace(material, groupFaces.size());
+        auto [it, added] = groupOf.try_emplace(material, groups);
         if (added) {
-          out.emplace_back().Material = material;
-          groupFaces.emplace_back();
+          if (groups == out.size()) out.emplace_back();
+          if (groups == groupFaces.size()) groupFaces.emplace_back();
+          out[groups++].Material = material;
         }
         lastKey = key;
         lastGroup = it->second;
@@ -527,7 +550,8 @@ class TGltfBuilder {
       groupFaces[lastGroup].push_back(static_cast<uint32_t>(f));
     }
     *skinned = false;
-    if (out.empty()) return out;
+    FPrimitives = groups;
+    if (groups == 0) return out;
 
     for (size_t j = 0; j < vertexCount && !*skinned; ++j) {
       int32_t b;
@@ -536,60 +560,97 @@ class TGltfBuilder {
     const bool hasMapping = mesh.FMapping.size() >= vertexCount;
 
     // One vertex per distinct pair of source vertex and normal: the vertices
-    // made from each source vertex are chained from `first`.
+    // made from each source vertex are chained from `first`. The arrays are
+    // sized for the most vertices the faces could make and cut to what they
+    // made.
     constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
     std::vector<uint32_t> first(std::min<size_t>(vertexCount, 65536), kNone), next;
-    for (size_t g = 0; g < out.size(); ++g) {
+    for (size_t g = 0; g < groups; ++g) {
       TPrimitiveArrays& p = out[g];
+      const std::vector<uint32_t>& faces = groupFaces[g];
       p.Mapped = hasMapping || Textured(p.Material);
       std::fill(first.begin(), first.end(), kNone);
-      next.clear();
-      p.Indices.reserve(3 * groupFaces[g].size());
-      for (uint32_t f : groupFaces[g]) {
+      const size_t most = 3 * faces.size();
+      next.resize(most);
+      p.Indices.Reset(most);
+      p.Pos.Reset(3 * most);
+      p.Nor.Reset(3 * most);
+      p.Uv.Reset(p.Mapped ? 2 * most : 0);
+      p.Joints.Reset(*skinned ? 4 * most : 0);
+      p.Weights.Reset(*skinned ? 4 * most : 0);
+      uint32_t* indices = p.Indices.data();
+      float* pos = p.Pos.data();
+      float* nor = p.Nor.data();
+      uint32_t made = 0;
+      for (uint32_t f : faces) {
         const uint16_t* k = &mesh.FIndices[3 * size_t{f}];
         TVec3d corners[3];
         for (int c = 0; c < 3; ++c) corners[c] = Out(Vec(positions[k[c]]));
         // glTF's front faces turn counter-clockwise; so do those written.
+        // The face's own normal is only needed where a corner has none.
+        bool haveGeometric = false;
         TVec3d geometric{0, 0, 1};
-        Unit(Cross(Sub(corners[1], corners[0]), Sub(corners[2], corners[0])), &geometric);
+        auto cornerNormal = [&](int c) {
+          TVec3d unit;
+          if (const T3DPoint* n = CornerNormal(mesh, f, 3 * size_t{f} + static_cast<size_t>(c), k[c]);
+              n && Unit(Out(Vec(*n)), &unit))
+            return unit;
+          if (!haveGeometric) {
+            Unit(Cross(Sub(corners[1], corners[0]), Sub(corners[2], corners[0])), &geometric);
+            haveGeometric = true;
+          }
+          return geometric;
+        };
+        // 3DS corners all take the face's normal.
+        TVec3d n = cornerNormal(0);
         for (int c = 0; c < 3; ++c) {
-          const TVec3d n = CornerNormal(mesh, f, 3 * size_t{f} + static_cast<size_t>(c), k[c],
-                                        geometric);
+          if (c > 0 && !FMirrored) n = cornerNormal(c);
           const float nx = static_cast<float>(n.X), ny = static_cast<float>(n.Y),
                       nz = static_cast<float>(n.Z);
-          uint32_t made = first[k[c]];
-          while (made != kNone && !(p.Nor[3 * made] == nx && p.Nor[3 * made + 1] == ny &&
-                                    p.Nor[3 * made + 2] == nz))
-            made = next[made];
-          if (made != kNone) {
-            p.Indices.push_back(made);
+          uint32_t found = first[k[c]];
+          while (found != kNone && !(nor[3 * size_t{found}] == nx &&
+                                     nor[3 * size_t{found} + 1] == ny &&
+                                     nor[3 * size_t{found} + 2] == nz))
+            found = next[found];
+          if (found != kNone) {
+            *indices++ = found;
             continue;
           }
-          made = static_cast<uint32_t>(p.Vertices++);
-          next.push_back(first[k[c]]);
+          const size_t v = made;
+          next[v] = first[k[c]];
           first[k[c]] = made;
-          p.Indices.push_back(made);
-          const TVec3d& v = corners[c];
-          p.Pos.insert(p.Pos.end(), {static_cast<float>(Finite(v.X)),
-                                     static_cast<float>(Finite(v.Y)),
-                                     static_cast<float>(Finite(v.Z))});
-          p.Nor.insert(p.Nor.end(), {nx, ny, nz});
+          *indices++ = made++;
+          const TVec3d& at = corners[c];
+          pos[3 * v] = static_cast<float>(Finite(at.X));
+          pos[3 * v + 1] = static_cast<float>(Finite(at.Y));
+          pos[3 * v + 2] = static_cast<float>(Finite(at.Z));
+          nor[3 * v] = nx;
+          nor[3 * v + 1] = ny;
+          nor[3 * v + 2] = nz;
           if (p.Mapped) {
             const TGLMap m = k[c] < mesh.FMapping.size() ? mesh.FMapping[k[c]] : TGLMap{};
-            p.Uv.insert(p.Uv.end(), {static_cast<float>(Finite(m.TU)),
-                                     static_cast<float>(Finite(1.0 - static_cast<double>(m.TV)))});
+            p.Uv.data()[2 * v] = static_cast<float>(Finite(m.TU));
+            p.Uv.data()[2 * v + 1] = static_cast<float>(Finite(1.0 - static_cast<double>(m.TV)));
           }
           if (*skinned) {
             int32_t b = -1;
-            p.Joints.insert(p.Joints.end(),
-                            {static_cast<uint16_t>(BoundBone(mesh, skeleton, k[c], &b)
-                                                       ? FJointOf[static_cast<size_t>(b)]
-                                                       : UnboundJoint()),
-                             0, 0, 0});
-            p.Weights.insert(p.Weights.end(), {1.0f, 0.0f, 0.0f, 0.0f});
+            const bool bound = BoundBone(mesh, skeleton, k[c], &b);
+            uint16_t* joints = p.Joints.data() + 4 * v;
+            float* weights = p.Weights.data() + 4 * v;
+            joints[0] = static_cast<uint16_t>(bound ? FJointOf[static_cast<size_t>(b)]
+                                                    : UnboundJoint());
+            joints[1] = joints[2] = joints[3] = 0;
+            weights[0] = 1.0f;
+            weights[1] = weights[2] = weights[3] = 0.0f;
           }
         }
       }
+      p.Vertices = made;
+      p.Pos.Cut(3 * size_t{made});
+      p.Nor.Cut(3 * size_t{made});
+      p.Uv.Cut(2 * size_t{made});
+      p.Joints.Cut(4 * size_t{made});
+      p.Weights.Cut(4 * size_t{made});
     }
     return out;
   }
@@ -599,12 +660,13 @@ class TGltfBuilder {
 
   void AddMesh(const TGL3DSMesh& mesh, const TGLSkeleton* skeleton) {
     bool skinned = false;
-    const std::vector<TPrimitiveArrays> arrays = MeshArrays(mesh, skeleton, &skinned);
-    if (arrays.empty()) return;
+    const std::vector<TPrimitiveArrays>& arrays = MeshArrays(mesh, skeleton, &skinned);
+    if (FPrimitives == 0) return;
     const size_t firstView = FModel.bufferViews.size();
     tinygltf::Mesh out;
     out.name = Utf8(mesh.FName);
-    for (const TPrimitiveArrays& p : arrays) {
+    for (size_t g = 0; g < FPrimitives; ++g) {
+      const TPrimitiveArrays& p = arrays[g];
       tinygltf::Primitive primitive;
       primitive.mode = TINYGLTF_MODE_TRIANGLES;
       primitive.material = p.Material;
@@ -648,12 +710,13 @@ class TGltfBuilder {
   // the order AddMesh planned them.
   void EmitMesh(const TGL3DSMesh& mesh, const TGLSkeleton* skeleton, const TEmit& emit) {
     bool skinned = false;
-    const std::vector<TPrimitiveArrays> arrays = MeshArrays(mesh, skeleton, &skinned);
+    const std::vector<TPrimitiveArrays>& arrays = MeshArrays(mesh, skeleton, &skinned);
     auto all = [&](const auto& values) {
       emit(values.data(), values.size() * sizeof(values[0]));
     };
-    std::vector<uint16_t> narrow;
-    for (const TPrimitiveArrays& p : arrays) {
+    std::vector<uint16_t>& narrow = FNarrow;
+    for (size_t g = 0; g < FPrimitives; ++g) {
+      const TPrimitiveArrays& p = arrays[g];
       all(p.Pos);
       all(p.Nor);
       if (p.Mapped) all(p.Uv);
@@ -662,7 +725,7 @@ class TGltfBuilder {
         all(p.Weights);
       }
       if (NarrowIndices(p)) {
-        narrow.assign(p.Indices.begin(), p.Indices.end());
+        narrow.assign(p.Indices.data(), p.Indices.data() + p.Indices.size());
         all(narrow);
       } else {
         all(p.Indices);
@@ -859,6 +922,11 @@ class TGltfBuilder {
   tinygltf::Model FModel;
   size_t FBufferLength = 0;           // the buffer's bytes, as planned
   std::vector<TViewSource> FSources;  // what fills the views, in their order
+  // The arrays of the mesh at hand: its first FPrimitives entries.
+  std::vector<TPrimitiveArrays> FArrays;
+  size_t FPrimitives = 0;
+  std::vector<std::vector<uint32_t>> FGroupFaces;
+  std::vector<uint16_t> FNarrow;
   std::map<size_t, int> FMaterials;
   std::map<std::string, int> FTextures;
   std::vector<int> FMeshNodes;
