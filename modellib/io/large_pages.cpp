@@ -19,7 +19,7 @@
 #if defined(__linux__) && defined(MADV_HUGEPAGE) && !defined(CRISTALLO_OWN_ALLOCATOR)
 #define CRISTALLO_LARGE_PAGES 1
 #include <mutex>
-#include <unordered_set>
+#include <map>
 #endif
 
 namespace {
@@ -28,17 +28,14 @@ std::atomic<bool> gLargePages{false};
 
 #ifdef CRISTALLO_LARGE_PAGES
 constexpr std::size_t kLargePage = std::size_t{2} << 20;
-// Arrays from this size on get a mapping of their own: smaller ones are
-// many (a mesh of a few vertices) and would waste the system calls.
-constexpr std::size_t kOwnMapping = std::size_t{1} << 20;
-
-// The arrays that are mappings of their own. A free is told the size, not
-// how the array was made: an array made before the call came from the heap.
-std::mutex gMappedLock;
-std::unordered_set<void*>& Mapped() {
-  static auto* mapped = new std::unordered_set<void*>;  // never destroyed: frees may come late
-  return *mapped;
-}
+// Arrays from this size on share chunks of large pages: a mesh's arrays of a
+// few hundred kilobytes would otherwise each be faulted in 4 KB at a time.
+// Smaller ones are many (a mesh of a few vertices) and stay in the heap.
+constexpr std::size_t kShared = std::size_t{64} << 10;
+constexpr std::size_t kChunk = std::size_t{32} << 20;
+// Arrays from this size on are a mapping of their own.
+constexpr std::size_t kOwnMapping = std::size_t{8} << 20;
+constexpr std::size_t kAlign = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
 
 std::size_t PageRounded(std::size_t bytes) {
   const std::size_t page = 4096;
@@ -63,6 +60,106 @@ void* MapAligned(std::size_t bytes) {
   madvise(data, length, MADV_HUGEPAGE);
   return data;
 }
+
+// The mappings model arrays live in: one per big array, or a chunk that
+// arrays are cut from in order and that is unmapped once the last of them is
+// freed. Space freed inside a chunk is not reused: the arrays of one model
+// are made together and freed together.
+struct TRegion {
+  std::size_t Length = 0;  // bytes mapped
+  std::size_t Used = 0;    // chunks: bytes handed out so far
+  std::size_t Live = 0;    // chunks: arrays not yet freed
+  bool Chunk = false;
+};
+
+class TRegions {
+ public:
+  void* Allocate(std::size_t bytes) {
+    if (bytes >= kOwnMapping) {
+      void* data = MapAligned(bytes);
+      if (data) Add(data, {PageRounded(bytes), 0, 0, false});
+      return data;
+    }
+    const std::size_t size = (bytes + kAlign - 1) / kAlign * kAlign;
+    const std::lock_guard<std::mutex> lock(FLock);
+    if (!FCurrent || FCurrentRegion->Used + size > FCurrentRegion->Length) {
+      void* chunk = MapAligned(kChunk);
+      if (!chunk) return nullptr;
+      Retire();
+      try {
+        auto [it, added] = FRegions.emplace(reinterpret_cast<std::uintptr_t>(chunk),
+                                            TRegion{kChunk, 0, 0, true});
+        FCurrent = it->first;
+        FCurrentRegion = &it->second;
+      } catch (...) {
+        munmap(chunk, kChunk);
+        throw;
+      }
+    }
+    void* data = reinterpret_cast<void*>(FCurrent + FCurrentRegion->Used);
+    FCurrentRegion->Used += size;
+    ++FCurrentRegion->Live;
+    return data;
+  }
+
+  // False when the array is not in one of the regions (it came from the heap).
+  bool Free(void* data) {
+    const auto p = reinterpret_cast<std::uintptr_t>(data);
+    std::size_t unmapLength = 0;
+    void* unmap = nullptr;
+    {
+      const std::lock_guard<std::mutex> lock(FLock);
+      auto it = FRegions.upper_bound(p);
+      if (it == FRegions.begin()) return false;
+      --it;
+      TRegion& region = it->second;
+      if (p >= it->first + region.Length) return false;
+      if (!region.Chunk || --region.Live == 0) {
+        if (it->first == FCurrent) {
+          FCurrent = 0;
+          FCurrentRegion = nullptr;
+        }
+        unmap = reinterpret_cast<void*>(it->first);
+        unmapLength = region.Length;
+        FRegions.erase(it);
+      }
+    }
+    if (unmap) munmap(unmap, unmapLength);
+    return true;
+  }
+
+ private:
+  void Add(void* data, TRegion region) {
+    try {
+      const std::lock_guard<std::mutex> lock(FLock);
+      FRegions.emplace(reinterpret_cast<std::uintptr_t>(data), region);
+    } catch (...) {
+      munmap(data, region.Length);
+      throw;
+    }
+  }
+  // The current chunk takes no more arrays; without any, it goes now.
+  void Retire() {
+    if (!FCurrent) return;
+    if (FCurrentRegion->Live == 0) {
+      munmap(reinterpret_cast<void*>(FCurrent), FCurrentRegion->Length);
+      FRegions.erase(FCurrent);
+    }
+    FCurrent = 0;
+    FCurrentRegion = nullptr;
+  }
+
+  std::mutex FLock;
+  std::map<std::uintptr_t, TRegion> FRegions;  // by start address
+  std::uintptr_t FCurrent = 0;                 // the chunk arrays are cut from
+  TRegion* FCurrentRegion = nullptr;
+};
+
+// Never destroyed: arrays may be freed by other static objects' destructors.
+TRegions& Regions() {
+  static auto* regions = new TRegions;
+  return *regions;
+}
 #endif
 
 }  // namespace
@@ -75,18 +172,9 @@ void UseLargePagesForModels() {
 
 void* AllocateModelArray(std::size_t bytes) {
 #ifdef CRISTALLO_LARGE_PAGES
-  if (bytes >= kOwnMapping && gLargePages.load(std::memory_order_relaxed)) {
-    // A mapping the system refuses leaves the heap to try.
-    if (void* data = MapAligned(bytes)) {
-      try {
-        const std::lock_guard<std::mutex> lock(gMappedLock);
-        Mapped().insert(data);
-      } catch (...) {
-        munmap(data, PageRounded(bytes));
-        throw;
-      }
-      return data;
-    }
+  // A mapping the system refuses leaves the heap to try.
+  if (bytes >= kShared && gLargePages.load(std::memory_order_relaxed)) {
+    if (void* data = Regions().Allocate(bytes)) return data;
   }
 #endif
   return ::operator new(bytes);
@@ -95,18 +183,9 @@ void* AllocateModelArray(std::size_t bytes) {
 void FreeModelArray(void* data, std::size_t bytes) noexcept {
   if (!data) return;
 #ifdef CRISTALLO_LARGE_PAGES
-  // Only arrays made after the call can be mappings.
-  if (bytes >= kOwnMapping && gLargePages.load(std::memory_order_relaxed)) {
-    bool mapped;
-    {
-      const std::lock_guard<std::mutex> lock(gMappedLock);
-      mapped = Mapped().erase(data) > 0;
-    }
-    if (mapped) {
-      munmap(data, PageRounded(bytes));
-      return;
-    }
-  }
+  // Only arrays made after the call can be in the regions.
+  if (bytes >= kShared && gLargePages.load(std::memory_order_relaxed) && Regions().Free(data))
+    return;
 #endif
   ::operator delete(data);
 }

@@ -4,13 +4,16 @@
 // Loading a model of a hundred megabytes writes a few hundred megabytes of
 // fresh memory; faulting that in 4 KB at a time costs more than decoding it.
 // A program that loads big models calls UseLargePagesForModels() once, early
-// in main: from then on each big model array (the file's bytes, a mesh's
-// TDynArray of a megabyte or more) is a mapping of its own that starts on a
-// 2 MB boundary and is advised for 2 MB pages (transparent huge pages in
-// "madvise" or "always" mode), and goes back to the system as soon as the
-// array is freed. Nothing else in the process changes how it allocates, so a
-// long-running program (an editor, a batch converter) can make the call: what
-// it loads and frees is given back.
+// in main: from then on the model arrays of 64 KB or more (the file's bytes,
+// a mesh's TDynArray) come from mappings that start on a 2 MB boundary and
+// are advised for 2 MB pages (transparent huge pages in "madvise" or "always"
+// mode): an array of 8 MB or more is a mapping of its own, smaller ones are
+// cut in turn from shared 32 MB chunks. A mapping goes back to the system as
+// soon as its array, or the last array of its chunk, is freed. Nothing else
+// in the process changes how it allocates, so a long-running program (an
+// editor, a batch converter) can make the call: what it loads and frees is
+// given back. Space freed inside a chunk is reused only once the whole chunk
+// is free, which suits arrays that are made and freed with their model.
 //
 // A virtual machine that hands free memory back to its host (free page
 // reporting) gives large pages from memory the host must fault in again when

@@ -1,12 +1,14 @@
 // Large pages for model arrays: after the call a big array is a mapping of
 // its own on a 2 MB boundary, and its memory leaves the process when it is
-// freed; arrays made before the call (from the heap) are still freed to the
-// heap. Under a sanitizer the call does nothing and only the last part holds.
+// freed, as does a chunk of smaller arrays once all of them are; arrays made
+// before the call (from the heap) are still freed to the heap. Under a
+// sanitizer the call does nothing and only the last part holds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "modellib/dyn_array.h"
 #include "modellib/io/byte_buffer.h"
@@ -48,7 +50,7 @@ TEST(LargePages, BigArraysAreMappedAlignedAndGivenBackWhenFreed) {
 
   TDynArray<float> big(8 * kMB);  // 32 MB
   std::fill(big.begin(), big.end(), 1.0f);
-  TByteBuffer bytes(5 * kMB + 7);
+  TByteBuffer bytes(9 * kMB + 7);
   std::fill_n(bytes.Data(), bytes.Size(), uint8_t{0x5A});
   const long loaded = Resident();
   if (kMapped) {
@@ -61,11 +63,18 @@ TEST(LargePages, BigArraysAreMappedAlignedAndGivenBackWhenFreed) {
   EXPECT_EQ(big[8 * kMB], 2.0f);
   TDynArray<int> small(10, 7);  // from the heap, as before
   EXPECT_EQ(small[9], 7);
+  // Arrays of a few hundred kilobytes share chunks, 24 MB of them here.
+  std::vector<TDynArray<float>> meshes;
+  for (int i = 0; i < 96; ++i) meshes.emplace_back(64 * 1024, static_cast<float>(i));
+  EXPECT_EQ(meshes[95][64 * 1024 - 1], 95.0f);
 
+  const long withMeshes = Resident();
   big = TDynArray<float>();
   bytes.Release();
+  meshes.clear();
   if (kMapped) {
     EXPECT_LT(Resident(), loaded - static_cast<long>(24 * kMB));
+    EXPECT_LT(Resident(), withMeshes - static_cast<long>(72 * kMB));
   }
   // Freed after the call, to the heap they came from.
   early = TDynArray<float>();
