@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "modellib/dyn_array.h"
+#include "modellib/io/dyn_array.h"
 #include "modellib/io/byte_buffer.h"
 #include "modellib/io/large_pages.h"
 
