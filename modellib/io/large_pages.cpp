@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstdlib>  // defines __GLIBC__ with the C library's headers
 #include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -18,15 +17,15 @@
 #endif
 #if defined(__linux__) && defined(MADV_HUGEPAGE) && !defined(CRISTALLO_OWN_ALLOCATOR)
 #define CRISTALLO_LARGE_PAGES 1
-#include <mutex>
 #include <map>
+#include <mutex>
 #endif
 
 namespace {
 
+#ifdef CRISTALLO_LARGE_PAGES
 std::atomic<bool> gLargePages{false};
 
-#ifdef CRISTALLO_LARGE_PAGES
 constexpr std::size_t kLargePage = std::size_t{2} << 20;
 // Arrays from this size on share chunks of large pages: a mesh's arrays of a
 // few hundred kilobytes would otherwise each be faulted in 4 KB at a time.

@@ -1,3 +1,23 @@
+// The glTF writer works in two passes over the scene, so that a model of any
+// size is written with one mesh's arrays in memory beside the scene:
+//
+// - Plan (first pass) builds the whole document as a tinygltf::Model except
+//   the buffer's bytes: nodes, meshes, materials, images, skins, animations,
+//   and every accessor with its buffer view. A view is planned with its length
+//   and place (AddView, each aligned to 4 bytes, in the order made) and comes
+//   with a source (TViewSource) that will hand over its bytes. Small arrays
+//   (key frames, inverse bind matrices) keep their bytes in the source
+//   (AddAccessor); a mesh's arrays are measured, their bounds taken, and let
+//   go (AddPlanned), its source making them again (EmitMesh).
+// - Write (second pass) has tinygltf write the document with the buffer
+//   empty, puts the planned length in its place, and streams the buffer view
+//   by view from the sources (WriteBuffer): raw after the GLB header, or as
+//   base64 inside the .gltf's data URI. Each view is checked against its plan.
+//
+// New content fits the same scheme: more nodes or materials only add to the
+// model in Plan; a new accessor adds a view and a source in Plan, in the order
+// its bytes are to lie in the buffer (an embedded image: a view whose source
+// reads the image file when it is written).
 #include "modellib/writers/gltf_writer.h"
 
 #include <tiny_gltf.h>

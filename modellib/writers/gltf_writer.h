@@ -61,8 +61,10 @@ struct TGltfOptions {
 // The scene as glTF bytes (JSON text or a GLB container).
 std::string SaveGltfToBytes(const TGLTall3DSMesh& scene, const TGltfOptions& options = {});
 
-// Writes SaveGltfToBytes to the file, whole or not at all: the bytes go to a
-// temporary file beside it first. Raises ModelError "FileCreateError" when the
-// file cannot be created and "StreamWriteError" when writing fails.
+// Writes SaveGltfToBytes to the file through TOutputFile, whole or not at all,
+// as the bytes are made: beside the scene, it holds one mesh's arrays at a
+// time, never the whole buffer. Raises ModelError "FileCreateError" when the
+// file cannot be created, "StreamWriteError" when writing fails and
+// "FormatError" when a .glb would pass the container's 4 GiB limit.
 void SaveGltfToFile(const TGLTall3DSMesh& scene, const std::string& fileName,
                     const TGltfOptions& options = {});
