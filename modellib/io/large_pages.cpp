@@ -179,7 +179,7 @@ void* AllocateModelArray(std::size_t bytes) {
   return ::operator new(bytes);
 }
 
-void FreeModelArray(void* data, std::size_t bytes) noexcept {
+void FreeModelArray(void* data, [[maybe_unused]] std::size_t bytes) noexcept {
   if (!data) return;
 #ifdef CRISTALLO_LARGE_PAGES
   // Only arrays made after the call can be in the regions.
