@@ -73,9 +73,10 @@ bool GlbHolds(uint64_t jsonBytes, uint64_t binaryBytes);
 // animation whose key times overflow glTF's floats.
 std::string SaveGltfToBytes(const TGLTall3DSMesh& scene, const TGltfOptions& options = {});
 
-// Writes SaveGltfToBytes to the file through TOutputFile (output_file.h),
-// whole or not at all. Raises ModelError "FileCreateError" when the file
-// cannot be created and "StreamWriteError" when writing fails, each naming
-// the file and the cause.
+// Writes SaveGltfToBytes to the file through TOutputFile, whole or not at all,
+// as the bytes are made: beside the scene, it holds one mesh's arrays at a
+// time, never the whole buffer. Raises ModelError "FileCreateError" when the
+// file cannot be created, "StreamWriteError" when writing fails and
+// "FormatError" when a .glb would pass the container's 4 GiB limit.
 void SaveGltfToFile(const TGLTall3DSMesh& scene, const std::string& fileName,
                     const TGltfOptions& options = {});
