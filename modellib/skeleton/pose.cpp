@@ -352,17 +352,19 @@ bool BoundBone(const TGL3DSMesh& mesh, const TGLSkeleton* skeleton, size_t verte
 
 TMeshSkin::TMeshSkin(const TGLTall3DSMesh& scene, const TGL3DSMesh& mesh,
                      const std::vector<CLSMatrix>& bind)
-    : FRest(mesh.FVertex.begin(), mesh.FVertex.end()), FBone(FRest.size(), -1) {
+    : FRest(mesh.FVertex.begin(), mesh.FVertex.end()) {
   const TGLSkeleton* skeleton = SkinSkeleton(scene);
-  if (!skeleton) return;
-  std::vector<bool> used(skeleton->FBone.size(), false);
+  std::vector<bool> used(skeleton ? skeleton->FBone.size() : 0, false);
   for (size_t j = 0; j < FRest.size(); ++j) {
     int32_t b = -1;
-    if (!BoundBone(mesh, skeleton, j, &b)) continue;
-    FBone[j] = b;
-    if (!used[static_cast<size_t>(b)]) FUsedBones.push_back(b);
+    if (!BoundBone(mesh, skeleton, j, &b)) b = -1;
+    if (FRuns.empty() || FRuns.back().Bone != b) FRuns.push_back({j, 0, b});
+    ++FRuns.back().Count;
+    if (b < 0 || used[static_cast<size_t>(b)]) continue;
+    FUsedBones.push_back(b);
     used[static_cast<size_t>(b)] = true;
   }
+  if (!skeleton) return;
   auto store = [](const TMat& m) {
     TAffine a;
     std::copy(std::begin(m.m), std::end(m.m), a.begin());
@@ -404,18 +406,24 @@ void TMeshSkin::Carry(const std::vector<CLSMatrix>* pose, std::span<T3DPoint> ou
                     : load(FToModel[bi]);
   }
   const T3DPoint* rest = FRest.data();
-  const int32_t* bone = FBone.data();
   T3DPoint* to = out.data();
-  for (size_t j = 0, n = FRest.size(); j < n; ++j) {
-    if (bone[j] < 0) {
-      to[j] = rest[j];
+  // Run by run: the inner loop has one matrix and no branch.
+  for (const TRun& run : FRuns) {
+    const size_t end = run.Start + run.Count;
+    if (run.Bone < 0) {
+      std::copy(rest + run.Start, rest + end, to + run.Start);
       continue;
     }
-    const double* m = carry[static_cast<size_t>(bone[j])].m;
-    const double x = rest[j].X, y = rest[j].Y, z = rest[j].Z;
-    to[j] = {static_cast<float>(m[0] * x + m[4] * y + m[8] * z + m[12]),
-             static_cast<float>(m[1] * x + m[5] * y + m[9] * z + m[13]),
-             static_cast<float>(m[2] * x + m[6] * y + m[10] * z + m[14])};
+    // The matrix is composed in double precision and applied in single:
+    // the vertices are floats, and the product costs what a plain loop over
+    // them costs.
+    float m[16];
+    for (int i = 0; i < 16; ++i) m[i] = static_cast<float>(carry[static_cast<size_t>(run.Bone)].m[i]);
+    for (size_t j = run.Start; j < end; ++j) {
+      const float x = rest[j].X, y = rest[j].Y, z = rest[j].Z;
+      to[j] = {m[0] * x + m[4] * y + m[8] * z + m[12], m[1] * x + m[5] * y + m[9] * z + m[13],
+               m[2] * x + m[6] * y + m[10] * z + m[14]};
+    }
   }
 }
 

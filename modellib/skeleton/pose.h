@@ -174,8 +174,15 @@ class TMeshSkin {
   using TAffine = std::array<double, 16>;
   void Carry(const std::vector<CLSMatrix>* pose, std::span<T3DPoint> out) const;
 
+  // Consecutive vertices on the same bone (-1: on none): a modeller's meshes
+  // hold long runs, so the work per vertex is a product with one matrix.
+  struct TRun {
+    size_t Start, Count;
+    int32_t Bone;
+  };
+
   std::vector<T3DPoint> FRest;
-  std::vector<int32_t> FBone;         // per vertex: its bone, -1 when not bound
+  std::vector<TRun> FRuns;            // in vertex order, covering them all
   std::vector<int32_t> FUsedBones;    // every bone some vertex names, once
   std::vector<TAffine> FToModel;      // per bone of the skeleton: its FMatrix
   std::vector<TAffine> FBindInverse;  // per bone: the inverse of its bind matrix
