@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "modellib/fit.h"
-#include "modellib/io/stream.h"
 #include "modellib/scene.h"
 #include "modellib/skeleton/pose.h"
 #include "modellib/skeleton/posed_scene.h"
 #include "modellib/skeleton/skeleton.h"
 #include "tests/support/msa_text.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -36,10 +36,14 @@ std::string BendingBar() {
          msa::kTail;
 }
 
+// Through a file: only the file entry reads a MilkShape skeleton and binds
+// the vertices to it.
 std::unique_ptr<TGLTall3DSMesh> Load(const std::string& text) {
+  static TScratchDir folder;
+  static int files = 0;
+  const std::string name = folder.Write("model" + std::to_string(++files) + ".txt", text);
   auto scene = std::make_unique<TGLTall3DSMesh>();
-  TByteStream stream(text);
-  scene->LoadMSAFromStream(stream);
+  scene->LoadFromFile(name);
   return scene;
 }
 
@@ -109,6 +113,7 @@ TEST(PosedScene, AFaceWithACornerPastTheVerticesGetsNoNormalAndNoError) {
 
 TEST(PosedScene, AnUnskinnedSceneStaysAsItIs) {
   msa::Mesh triangle;
+  triangle.Line = "\"Tri\" 0 -1";
   auto scene = Load(msa::kHead + msa::Meshes({triangle}) + msa::Materials({}) + msa::kTail);
   const std::vector<T3DPoint> before(scene->FMesh[0]->FVertex.begin(),
                                      scene->FMesh[0]->FVertex.end());
