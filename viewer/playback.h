@@ -67,8 +67,8 @@ class TPlayback {
 
   TMotionRange FRange;
   long FCount = 1;
-  double FFrame = 1;   // the frame at FTime
-  double FTime = 0;    // seconds
+  double FFrame = 1;  // the frame at FTime
+  double FTime = 0;   // seconds
   double FSpeed = 1;
   bool FPaused = false;
 };

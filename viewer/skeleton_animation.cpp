@@ -34,8 +34,8 @@ std::optional<TMotionRange> RangeOf(const TSkeletonPoser& poser, const TGLSkelet
 int FramedSamples(const TMotionRange& range, double perFrame) {
   const double frames = std::floor(range.Last - range.First) + 1;
   const double affordable = kMaxFramedVertices / std::max(perFrame, 1.0);
-  return static_cast<int>(std::clamp(std::min({frames, kMaxFramedFrames, affordable}), 2.0,
-                                     kMaxFramedFrames));
+  return static_cast<int>(
+      std::clamp(std::min({frames, kMaxFramedFrames, affordable}), 2.0, kMaxFramedFrames));
 }
 
 void TakePoint(const float* p, bool* any, TSceneBounds* bounds) {
@@ -72,9 +72,9 @@ class TBoneFigure final : public TViewerAnimation {
     }
     const int samples = FramedSamples(*FRange, static_cast<double>(FPose.size()));
     for (int k = 0; k < samples; ++k) {
-      const double f = k + 1 == samples ? FRange->Last
-                                        : FRange->First + (FRange->Last - FRange->First) * k /
-                                                              (samples - 1);
+      const double f = k + 1 == samples
+                           ? FRange->Last
+                           : FRange->First + (FRange->Last - FRange->First) * k / (samples - 1);
       take(FPoser.At(f));
     }
     return any;

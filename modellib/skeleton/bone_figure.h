@@ -16,4 +16,3 @@
 // and texturing are off while drawing and restored afterwards, with the line
 // width, point size and current colour. Needs a current GL context.
 void RenderBones(const std::vector<CLSMatrix>& pose, const std::vector<int32_t>& parents);
-

@@ -42,7 +42,8 @@ TPosedScene::TPosedScene(TGLTall3DSMesh& scene) : FScene(scene) {
   if (!skeleton) return;
   FPoser.emplace(*skeleton);
   const std::vector<CLSMatrix> bind = FPoser->Bind();
-  const size_t meshes = std::min(scene.FMesh.size(), static_cast<size_t>(std::max(scene.FNumMeshes, 0)));
+  const size_t meshes =
+      std::min(scene.FMesh.size(), static_cast<size_t>(std::max(scene.FNumMeshes, 0)));
   for (size_t i = 0; i < meshes; ++i) {
     if (TGL3DSMesh* mesh = scene.FMesh[i]) FMeshes.push_back({mesh, TMeshSkin(scene, *mesh, bind)});
   }

@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -153,8 +153,14 @@ bool ViewerSession::Screenshot(x11harness::Image* image, int settleMs) {
   }
 }
 
-std::string ViewerSession::Title() const {
-  return FWindow != 0 ? x11harness::WindowTitle(FWindow) : std::string();
+std::string ViewerSession::Title() {
+  std::string title = FWindow != 0 ? x11harness::WindowTitle(FWindow) : std::string();
+  // A slow start may replace the window after WaitForWindow found it.
+  if (!IsViewerTitle(title)) {
+    FWindow = x11harness::FindWindowWhoseTitle(IsViewerTitle, 1000);
+    title = FWindow != 0 ? x11harness::WindowTitle(FWindow) : std::string();
+  }
+  return title;
 }
 
 void ViewerSession::Drag(int button, int dx, int dy) {

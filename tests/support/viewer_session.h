@@ -62,8 +62,9 @@ class ViewerSession {
   // Waits for the viewer's window to be shown; 0 if it did not come.
   x11harness::WindowId WaitForWindow(int timeoutMs = 30000);
   x11harness::WindowId Window() const { return FWindow; }
-  // The window's title now.
-  std::string Title() const;
+  // The window's title now (finding the viewer's window again if the one
+  // found was replaced).
+  std::string Title();
 
   // Reads the window's pixels once the picture has held still for a while
   // (the viewer draws continuously; a frame or two may still be coming).

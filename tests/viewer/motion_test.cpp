@@ -41,8 +41,8 @@ double Seconds() {
 std::string MarchingFigureBvh(int frames, double frameTime) {
   const auto joint = [](const std::string& name, const std::string& offset,
                         const std::string& inside) {
-    return "JOINT " + name + "\n{\nOFFSET " + offset + "\nCHANNELS 3 Zrotation Xrotation Yrotation\n" +
-           inside + "}\n";
+    return "JOINT " + name + "\n{\nOFFSET " + offset +
+           "\nCHANNELS 3 Zrotation Xrotation Yrotation\n" + inside + "}\n";
   };
   const auto end = [](const std::string& offset) {
     return "End Site\n{\nOFFSET " + offset + "\n}\n";
@@ -55,8 +55,8 @@ std::string MarchingFigureBvh(int frames, double frameTime) {
                 joint("neck", "0 18 0", end("0 4 0"))) +
       joint("left", "3 0 0", joint("leftFoot", "0 -18 0", end("0 0 3"))) +
       joint("right", "-3 0 0", joint("rightFoot", "0 -18 0", end("0 0 3"))) +
-      "}\nMOTION\nFrames: " + std::to_string(frames) + "\nFrame Time: " + std::to_string(frameTime) +
-      "\n";
+      "}\nMOTION\nFrames: " + std::to_string(frames) +
+      "\nFrame Time: " + std::to_string(frameTime) + "\n";
   for (int k = 0; k < frames; ++k) {
     const double swing = 35 * std::sin(2 * 3.14159265358979 * k / 40);
     char line[256];
@@ -84,11 +84,13 @@ void Box(msa::Mesh* mesh, float x0, float y0, float z0, float x1, float y1, floa
   const int quads[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
                            {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
   for (const auto& q : quads) {
-    for (const auto& t : {std::vector<int>{q[0], q[1], q[2]}, {q[0], q[2], q[3]},
-                          {q[2], q[1], q[0]}, {q[3], q[2], q[0]}}) {
+    for (const auto& t : {std::vector<int>{q[0], q[1], q[2]},
+                          {q[0], q[2], q[3]},
+                          {q[2], q[1], q[0]},
+                          {q[3], q[2], q[0]}}) {
       mesh->Triangles.push_back("0 " + std::to_string(first + t[0]) + " " +
-                                std::to_string(first + t[1]) + " " +
-                                std::to_string(first + t[2]) + " 0 0 0 1");
+                                std::to_string(first + t[1]) + " " + std::to_string(first + t[2]) +
+                                " 0 0 0 1");
     }
   }
 }
@@ -129,8 +131,8 @@ class ViewerMotion : public ::testing::TestWithParam<Build> {
     ASSERT_TRUE(FRun.Answer(false)) << "no \"Video!\" question, or it stayed";
     ASSERT_NE(FRun.WaitForWindow(), 0u) << "no viewer window";
     long n = 0, m = 0;
-    ASSERT_TRUE(x11harness::WaitFor(
-        [&] { return viewersession::TitleFrame(FRun.Title(), &n, &m); }, 10000))
+    ASSERT_TRUE(
+        x11harness::WaitFor([&] { return viewersession::TitleFrame(FRun.Title(), &n, &m); }, 10000))
         << "no frame in the title \"" << FRun.Title() << "\"";
     FLast = m;
     // The title changes before the first picture is on the screen.
@@ -235,8 +237,7 @@ TEST_P(ViewerMotion, ABvhFigurePlaysAtItsRateInViewAndSpaceStopsPictureAndTitle)
   const x11harness::Image still = Grab("march_paused");
   Pause(1000);
   EXPECT_EQ(Frame(), paused) << "Space stops the title";
-  EXPECT_EQ(viewersession::Difference(still, Grab("march_paused_later")), 0.0)
-      << "and the picture";
+  EXPECT_EQ(viewersession::Difference(still, Grab("march_paused_later")), 0.0) << "and the picture";
   Key("space");
   Pause(500);
   EXPECT_NE(Frame(), paused) << "Space again resumes";
@@ -257,6 +258,7 @@ TEST_P(ViewerMotion, FrameStartsPausedThereAndTheArrowsAndHomeStepOneFrame) {
   EXPECT_EQ(Frame(), 38) << "exactly one frame, still paused";
   EXPECT_GT(viewersession::Difference(at37, Grab("frame38")), 0) << "the picture follows";
   EXPECT_EQ(KeyToFrame("Left"), 37);
+  Pause(500);  // the title changes just before the picture is drawn
   EXPECT_EQ(viewersession::Difference(at37, Grab("frame37_again")), 0.0)
       << "frame 37 looks as it did";
   EXPECT_EQ(KeyToFrame("Left"), 36);

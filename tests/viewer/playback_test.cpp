@@ -18,10 +18,10 @@ TEST(Playback, FollowsTheClockAndLoopsWithTheLastFrameShownForItsTime) {
     double Frame;  // drawn
     long Shown;
   } cases[] = {
-      {0.0, 1, 1},       {0.5, 26, 26},     {1.98, 100, 100},
-      {1.99, 100, 100},  // the last frame holds for its own time ...
-      {2.0, 1, 1},       // ... then the loop starts again
-      {2.5, 26, 26},     {101.01, 51.5, 51},
+      {0.0, 1, 1},      {0.5, 26, 26},
+      {1.98, 100, 100}, {1.99, 100, 100},  // the last frame holds for its own time ...
+      {2.0, 1, 1},                         // ... then the loop starts again
+      {2.5, 26, 26},    {101.01, 51.5, 51},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Seconds);
@@ -112,7 +112,11 @@ TEST(Playback, StartingAtAFrameClampsItIntoTheMotion) {
     double Frame;
     long Shown;
   } cases[] = {
-      {37, 37, 37}, {2.5, 2.5, 2}, {500, 100, 100}, {-3, 1, 1}, {std::numeric_limits<double>::quiet_NaN(), 1, 1},
+      {37, 37, 37},
+      {2.5, 2.5, 2},
+      {500, 100, 100},
+      {-3, 1, 1},
+      {std::numeric_limits<double>::quiet_NaN(), 1, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Asked);
@@ -134,9 +138,9 @@ TEST(Playback, OddRangesStillPlay) {
       // A last key between whole frames: frames 1 .. 10 shown, the pose of
       // 10.5 drawn at the end.
       {{1, 10.5, 9.5}, 10, "frame 10 / 10", 10.5},
-      {{0, 99, 10}, 100, "frame 10 / 99", 10},  // numbered from 0 as the file does
-      {{5, 5, 24}, 1, "frame 5 / 5", 5},        // a single key
-      {{8, 3, 24}, 1, "frame 8 / 8", 8},        // last before first
+      {{0, 99, 10}, 100, "frame 10 / 99", 10},   // numbered from 0 as the file does
+      {{5, 5, 24}, 1, "frame 5 / 5", 5},         // a single key
+      {{8, 3, 24}, 1, "frame 8 / 8", 8},         // last before first
       {{1, 100, 0}, 100, "frame 31 / 100", 31},  // no rate: 30 a second
       {{1, 100, std::numeric_limits<double>::infinity()}, 100, "frame 31 / 100", 31},
   };
