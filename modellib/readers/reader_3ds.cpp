@@ -34,7 +34,9 @@
 #include "modellib/io/stream.h"
 #include "modellib/io/text.h"
 #include "modellib/readers/chunks_3ds.h"
+#include "modellib/readers/keyframer_3ds.h"
 #include "modellib/scene.h"
+#include "modellib/skeleton/keyframer.h"
 
 namespace {
 
@@ -199,6 +201,7 @@ class T3DSWalk {
   TByteCursor FIn;
   size_t FChunkStart = 0;
   std::optional<uint64_t> FEnd;  // set when a skip leaves the data
+  size_t FKeyframerEnd = 0;      // end of the keyframer section read last
 
   // Reader state of one load.
   uint64_t ACount = 0;     // EDIT_OBJECT chunks: the current mesh is FMesh[ACount - 1]
@@ -256,10 +259,12 @@ class T3DSWalk {
 
   bool Chunk(uint16_t id, uint32_t length) {
     switch (id) {
+      case KEYF3DS:
+        Keyframer(length);
+        return true;
       case MAIN3DS:
       case EDIT3DS:
       case MAT_MATRIAL:
-      case KEYF3DS:
         return true;
       case VERS3DS:
         // Every version loads the same way.
@@ -584,6 +589,22 @@ class T3DSWalk {
     return true;
   }
 
+  // The animation layer reads the whole section by its own length, beside
+  // the walk, which goes on entering it as a container. A section inside one
+  // already read is not read twice (nesting would cost quadratic time).
+  void Keyframer(uint32_t length) {
+    const size_t begin = FIn.Offset();
+    if (FChunkStart < FKeyframerEnd) return;
+    const uint64_t end = static_cast<uint64_t>(FChunkStart) + length;
+    const size_t stop = static_cast<size_t>(std::min<uint64_t>(end, FIn.Size()));
+    if (end > FIn.Size())
+      FScene.FWarnings.push_back("keyframer: the section at byte " + std::to_string(FChunkStart) +
+                                 " runs past the end of the file; what it holds is read");
+    if (!FScene.FKeyframer) FScene.FKeyframer = std::make_shared<T3DSKeyframer>();
+    Read3DSKeyframer(std::span<const uint8_t>(FIn.Base(), FIn.Size()), begin, stop, *FScene.FKeyframer, FScene.FWarnings);
+    FKeyframerEnd = std::max(stop, begin);
+  }
+
   // The pivot of the current keyframer node goes to the mesh of the same
   // position, as stored (no exchange of Y and Z).
   bool Pivot() {
@@ -605,6 +626,7 @@ void StartReading(TGLTall3DSMesh& scene) {
   scene.FMaterial.clear();
   scene.FNumMeshes = 0;
   scene.FNumMaterials = 0;
+  scene.FKeyframer.reset();
   if (scene.FMasterScale == 0) scene.FMasterScale = 1.0f;
 }
 
@@ -617,6 +639,7 @@ std::pair<TFaceOffsets, uint64_t> Walk(TGLTall3DSMesh& scene,
   StartReading(scene);
   T3DSWalk walk(scene, bytes, start);
   uint64_t end = walk.Run();
+  Finish3DSKeyframer(scene);
   return {std::move(walk.FFaceDataOffset), end};
 }
 

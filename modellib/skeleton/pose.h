@@ -116,3 +116,31 @@ std::vector<T3DPoint> SkinnedVertices(const TGLTall3DSMesh& scene, const TGL3DSM
                                       const std::vector<CLSMatrix>& pose);
 // The same in the bind pose: the model-space positions of all vertices.
 std::vector<T3DPoint> ModelSpaceVertices(const TGLTall3DSMesh& scene, const TGL3DSMesh& mesh);
+
+// One mesh placed at a frame: which entry of FMesh, whether the placement is
+// hidden at that frame, and its vertices in the scene's axes and scale (every
+// vertex of the mesh, in its order).
+struct TPlacedMesh {
+  int32_t Mesh = -1;
+  int32_t Node = -1;  // the 3DS keyframer node that places it; -1 for none
+  bool Hidden = false;
+  std::vector<T3DPoint> Vertices;
+};
+
+// The scene at a frame, the one entry that modelinfo --frame, modelshot, the
+// viewer and glTF export call for whatever the model moves by:
+// - a 3DS file with a keyframer: one placement per object node that shows a
+//   mesh (an instanced mesh once per node), in node order, each vertex at
+//   world(node) T(-pivot) inverse(mesh matrix) v as keyframer.h says, with Y
+//   and Z exchanged and the scene's FMasterScale applied as the reader does;
+//   then every mesh no node shows, once, where the file stored it (its
+//   vertices before the pivot was subtracted);
+// - a scene with a skinning skeleton: each mesh once, SkinnedVertices at the
+//   frame;
+// - otherwise: each mesh once, as loaded.
+// Meshes are FMesh[0 .. FNumMeshes-1]; null entries are passed over.
+std::vector<TPlacedMesh> PlacedMeshesAt(const TGLTall3DSMesh& scene, double frame);
+
+// Whether the scene moves: a keyframer track or a skeleton's track with more
+// than one key. first and last (when given) receive the frames to play.
+bool SceneAnimated(const TGLTall3DSMesh& scene, double* first = nullptr, double* last = nullptr);
