@@ -30,6 +30,7 @@
 #include "modellib/fit.h"
 #include "modellib/io/large_pages.h"
 #include "modellib/scene.h"
+#include "modellib/skeleton/posed_scene.h"
 #include "modellib/skeleton/pose.h"
 #include "modellib/skeleton/skeleton.h"
 #include "platform/codepage.h"
@@ -85,7 +86,9 @@ void PrintHelp() {
       "  --colours      let each material's own colour and opacity reach the lit\n"
       "                 surface (colour material), so translucent parts show blended\n"
       "                 over opaque ones; faces without a material stay grey\n"
-      "  --frame N      pose the skeleton at frame N of its key frames (frames as the\n"
+      "  --frame N      pose the model at frame N: a 3DS file by its keyframer (its\n"
+      "                 nodes, instances and hide track), others by the skeleton's\n"
+      "                 key frames (frames as the\n"
       "                 file numbers them: a BVH file's first frame is 1; between\n"
       "                 keys interpolated, before the first and after the last the\n"
       "                 end key holds) and draw the meshes skinned to it\n"
@@ -370,7 +373,19 @@ int main(int argc, char** argv) {
   }
   if (scene->FNumMeshes <= 0 && !DrawnSkeleton(*scene))
     return FileError(kTool, o.Model, "no meshes to draw", kExitFailed);
-  if (o.Frame) PoseMeshes(*scene, *o.Frame);
+  // A 3DS keyframer places its meshes itself (instances, hierarchy, hide);
+  // a skinned mesh is moved by its skeleton.
+  std::optional<TPosedScene> posed;
+  if (o.Frame && scene->FKeyframer) {
+    posed.emplace(*scene);
+    try {
+      posed->SetFrame(*o.Frame);
+    } catch (const std::exception& e) {
+      return ReportFailure(kTool, o.Model, e);
+    }
+  } else if (o.Frame) {
+    PoseMeshes(*scene, *o.Frame);
+  }
 
   std::string error;
   std::unique_ptr<platform::OffscreenContext> context =
@@ -387,6 +402,7 @@ int main(int argc, char** argv) {
   // Textured materials release their GL names, so the scene goes while the
   // context is still current.
   model.Scene = nullptr;
+  posed.reset();
   scene.reset();
   context.reset();
   if (pixels.empty()) {
