@@ -27,6 +27,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "modellib/skeleton/clsmatrix.h"
@@ -140,6 +141,10 @@ struct TPlacedMesh {
 // - otherwise: each mesh once, as loaded.
 // Meshes are FMesh[0 .. FNumMeshes-1]; null entries are passed over.
 std::vector<TPlacedMesh> PlacedMeshesAt(const TGLTall3DSMesh& scene, double frame);
+// The same placements one at a time, in the same order, through one reused
+// entry: memory for one mesh however many nodes instance it.
+void ForEachPlacedMesh(const TGLTall3DSMesh& scene, double frame,
+                       const std::function<void(const TPlacedMesh&)>& visit);
 
 // Whether the scene moves: a keyframer track or a skeleton's track with more
 // than one key. first and last (when given) receive the frames to play.

@@ -49,10 +49,11 @@ TMat4d InverseMeshMatrix(const TGL3DSMesh& mesh) {
 // The mesh's vertices as the file stored them (file axes), undoing the
 // reader's exchange of Y and Z, pivot and scale, then carried by m into the
 // scene's axes and scale.
-std::vector<T3DPoint> Placed(const TGLTall3DSMesh& scene, const TGL3DSMesh& mesh, const TMat4d& m) {
+void Place(const TGLTall3DSMesh& scene, const TGL3DSMesh& mesh, const TMat4d& m,
+           std::vector<T3DPoint>& out) {
   const double s = scene.FMasterScale;
   const size_t n = VertexCount(mesh);
-  std::vector<T3DPoint> out(n);
+  out.resize(n);
   const T3DPoint& p = mesh.FPivot;
   for (size_t i = 0; i < n; ++i) {
     const T3DPoint& v = mesh.FVertex[i];
@@ -64,14 +65,14 @@ std::vector<T3DPoint> Placed(const TGLTall3DSMesh& scene, const TGL3DSMesh& mesh
     out[i] = {static_cast<float>(s * w[0]), static_cast<float>(s * w[2]),
               static_cast<float>(s * w[1])};
   }
-  return out;
 }
 
 }  // namespace
 
-std::vector<TPlacedMesh> PlacedMeshesAt(const TGLTall3DSMesh& scene, double frame) {
-  std::vector<TPlacedMesh> placed;
+void ForEachPlacedMesh(const TGLTall3DSMesh& scene, double frame,
+                       const std::function<void(const TPlacedMesh&)>& visit) {
   const size_t meshes = MeshCount(scene);
+  TPlacedMesh p;
   if (scene.FKeyframer) {
     const T3DSKeyframer& kf = *scene.FKeyframer;
     std::vector<bool> hidden;
@@ -85,14 +86,21 @@ std::vector<TPlacedMesh> PlacedMeshesAt(const TGLTall3DSMesh& scene, double fram
       shown[static_cast<size_t>(node.Mesh)] = true;
       TMat4d pivot;
       pivot.M[12] = -node.Pivot[0], pivot.M[13] = -node.Pivot[1], pivot.M[14] = -node.Pivot[2];
-      const TMat4d m = world[i] * pivot * InverseMeshMatrix(*mesh);
-      placed.push_back({node.Mesh, static_cast<int32_t>(i), hidden[i], Placed(scene, *mesh, m)});
+      p.Mesh = node.Mesh;
+      p.Node = static_cast<int32_t>(i);
+      p.Hidden = hidden[i];
+      Place(scene, *mesh, world[i] * pivot * InverseMeshMatrix(*mesh), p.Vertices);
+      visit(p);
     }
     for (size_t i = 0; i < meshes; ++i) {
       if (shown[i] || !scene.FMesh[i]) continue;
-      placed.push_back({static_cast<int32_t>(i), -1, false, Placed(scene, *scene.FMesh[i], TMat4d{})});
+      p.Mesh = static_cast<int32_t>(i);
+      p.Node = -1;
+      p.Hidden = false;
+      Place(scene, *scene.FMesh[i], TMat4d{}, p.Vertices);
+      visit(p);
     }
-    return placed;
+    return;
   }
   const TGLSkeleton* skeleton = SkinSkeleton(scene);
   std::vector<CLSMatrix> pose;
@@ -100,13 +108,21 @@ std::vector<TPlacedMesh> PlacedMeshesAt(const TGLTall3DSMesh& scene, double fram
   for (size_t i = 0; i < meshes; ++i) {
     const TGL3DSMesh* mesh = scene.FMesh[i];
     if (!mesh) continue;
-    TPlacedMesh p{static_cast<int32_t>(i), -1, false, {}};
+    p.Mesh = static_cast<int32_t>(i);
+    p.Node = -1;
+    p.Hidden = false;
     if (skeleton)
       p.Vertices = SkinnedVertices(scene, *mesh, pose);
     else
-      p.Vertices.assign(mesh->FVertex.begin(), mesh->FVertex.begin() + static_cast<std::ptrdiff_t>(VertexCount(*mesh)));
-    placed.push_back(std::move(p));
+      p.Vertices.assign(mesh->FVertex.begin(),
+                        mesh->FVertex.begin() + static_cast<std::ptrdiff_t>(VertexCount(*mesh)));
+    visit(p);
   }
+}
+
+std::vector<TPlacedMesh> PlacedMeshesAt(const TGLTall3DSMesh& scene, double frame) {
+  std::vector<TPlacedMesh> placed;
+  ForEachPlacedMesh(scene, frame, [&](const TPlacedMesh& p) { placed.push_back(p); });
   return placed;
 }
 

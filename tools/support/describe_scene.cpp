@@ -28,8 +28,8 @@ using TBox = std::optional<std::pair<T3DPoint, T3DPoint>>;
 // hidden: of the vertices its faces use (all of them when it has no faces).
 std::vector<TBox> PosedBoxes(const TGLTall3DSMesh& scene, double frame) {
   std::vector<TBox> boxes(scene.FMesh.size());
-  for (const TPlacedMesh& p : PlacedMeshesAt(scene, frame)) {
-    if (p.Hidden) continue;
+  ForEachPlacedMesh(scene, frame, [&](const TPlacedMesh& p) {
+    if (p.Hidden) return;
     const TGL3DSMesh& mesh = *scene.FMesh[static_cast<size_t>(p.Mesh)];
     TBox& box = boxes[static_cast<size_t>(p.Mesh)];
     auto add = [&](const T3DPoint& v) {
@@ -49,7 +49,7 @@ std::vector<TBox> PosedBoxes(const TGLTall3DSMesh& scene, double frame) {
     } else {
       for (const T3DPoint& v : p.Vertices) add(v);
     }
-  }
+  });
   return boxes;
 }
 
