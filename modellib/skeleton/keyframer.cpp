@@ -567,3 +567,69 @@ std::vector<TMat4d> NodeWorldMatrices(const T3DSKeyframer& kf, double frame,
   }
   return world;
 }
+
+namespace {
+
+// The rotation of an orthonormal matrix block as a unit quaternion.
+TQ QuatOfMatrix(const TMat4d& m) {
+  const double* a = m.M;
+  const double r00 = a[0], r11 = a[5], r22 = a[10];
+  const double r01 = a[4], r02 = a[8], r10 = a[1], r12 = a[9], r20 = a[2], r21 = a[6];
+  TQ q;
+  const double trace = r00 + r11 + r22;
+  if (trace > 0) {
+    const double s = 2 * std::sqrt(trace + 1);
+    q = {(r21 - r12) / s, (r02 - r20) / s, (r10 - r01) / s, s / 4};
+  } else if (r00 > r11 && r00 > r22) {
+    const double s = 2 * std::sqrt(1 + r00 - r11 - r22);
+    q = {s / 4, (r01 + r10) / s, (r02 + r20) / s, (r21 - r12) / s};
+  } else if (r11 > r22) {
+    const double s = 2 * std::sqrt(1 + r11 - r00 - r22);
+    q = {(r01 + r10) / s, s / 4, (r12 + r21) / s, (r02 - r20) / s};
+  } else {
+    const double s = 2 * std::sqrt(1 + r22 - r00 - r11);
+    q = {(r02 + r20) / s, (r12 + r21) / s, s / 4, (r10 - r01) / s};
+  }
+  return Normalised(q);
+}
+
+// The inverse of a rigid matrix (rotation and translation).
+TMat4d RigidInverse(const TMat4d& a) {
+  TMat4d r;
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col) r.M[4 * col + row] = a.M[4 * row + col];
+  for (int row = 0; row < 3; ++row)
+    r.M[12 + row] = -(r.M[row] * a.M[12] + r.M[4 + row] * a.M[13] + r.M[8 + row] * a.M[14]);
+  return r;
+}
+
+}  // namespace
+
+std::vector<T3DSLocalTRS> NodeLocalTransforms(const T3DSKeyframer& kf, double frame,
+                                              bool hideAsZeroScale) {
+  const size_t n = kf.FNodes.size();
+  std::vector<T3DSLocalTRS> out(n);
+  std::vector<TMat4d> world;
+  for (size_t i = 0; i < n; ++i) {
+    const T3DSNode& node = kf.FNodes[i];
+    const T3DSNodeState s = NodeStateAt(node, frame);
+    T3DSLocalTRS& t = out[i];
+    std::copy_n(s.Position, 3, t.T);
+    if (node.Kind == T3DSNodeKind::Object) {
+      std::copy_n(s.Rotation, 4, t.R);
+      std::copy_n(s.Scale, 3, t.S);
+    } else if (node.Kind == T3DSNodeKind::Camera && node.Target >= 0) {
+      // The aim is a world rotation: taken into the parent's space, whose
+      // own rotation cameras in practice do not have (parents of cameras
+      // are rare); a parent's scale is not undone.
+      if (world.empty()) world = NodeWorldMatrices(kf, frame);
+      TMat4d local = world[i];
+      if (node.Parent >= 0) local = RigidInverse(world[static_cast<size_t>(node.Parent)]) * local;
+      const TQ q = QuatOfMatrix(local);
+      t.R[0] = q.X, t.R[1] = q.Y, t.R[2] = q.Z, t.R[3] = q.W;
+      t.T[0] = local.M[12], t.T[1] = local.M[13], t.T[2] = local.M[14];
+    }
+    if (hideAsZeroScale && s.Hidden) t.S[0] = t.S[1] = t.S[2] = 0;
+  }
+  return out;
+}

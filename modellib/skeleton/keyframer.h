@@ -136,3 +136,19 @@ T3DSNodeState NodeStateAt(const T3DSNode& node, double frame);
 // hidden (itself, not through a parent).
 std::vector<TMat4d> NodeWorldMatrices(const T3DSKeyframer& kf, double frame,
                                       std::vector<bool>* hidden = nullptr);
+
+// The rate the keyframer's frames play at: 3DS files do not record one, and
+// this is the rate of the programs that wrote them. The viewer and glTF
+// export use it.
+inline constexpr double kKeyframerFramesPerSecond = 30;
+
+// The local transform of a node at a frame as translation, rotation (X Y Z
+// W) and scale in its parent's space, the camera's aim and roll included;
+// a hidden node (hide track) has scale 0 when hideAsZeroScale.
+struct T3DSLocalTRS {
+  double T[3] = {0, 0, 0};
+  double R[4] = {0, 0, 0, 1};
+  double S[3] = {1, 1, 1};
+};
+std::vector<T3DSLocalTRS> NodeLocalTransforms(const T3DSKeyframer& kf, double frame,
+                                              bool hideAsZeroScale);
