@@ -28,6 +28,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -107,7 +108,9 @@ struct T3DSKeyframer {
   int32_t FStart = 0, FEnd = 100;  // the frame range (0xB008)
   bool HasCurrent = false;
   double FCurrent = 0;  // the current frame (0xB009), ticks turned into frames
-  std::vector<T3DSNode> FNodes;
+  // A deque: growing it never copies the nodes read so far, so a section
+  // made of nothing but small nodes peaks at what the nodes take.
+  std::deque<T3DSNode> FNodes;
   // Node indices with every parent before its children.
   std::vector<int32_t> FOrder;
 
