@@ -2,7 +2,9 @@
 // ModelError (a vertex index outside its mesh); it never crashes, hangs or
 // allocates beyond a small multiple of the input. Whatever it leaves, the
 // scene must stay walkable: FNumMeshes within FMesh, the render order a
-// permutation, one face normal per face of every walked mesh.
+// permutation, one face normal per face of every walked mesh. The keyframer
+// read beside it is a tree (every parent an earlier entry of the evaluation
+// order, each node once) and places its meshes at any frame.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -11,6 +13,8 @@
 #include "fuzz/alloc_budget.h"
 #include "modellib/errors.h"
 #include "modellib/scene.h"
+#include "modellib/skeleton/keyframer.h"
+#include "modellib/skeleton/pose.h"
 
 namespace {
 
@@ -45,6 +49,29 @@ void CheckScene(const TGLTall3DSMesh& scene, bool loaded) {
   }
 }
 
+void CheckKeyframer(const TGLTall3DSMesh& scene) {
+  if (!scene.FKeyframer) return;
+  const T3DSKeyframer& kf = *scene.FKeyframer;
+  const size_t n = kf.FNodes.size();
+  Check(kf.FOrder.size() == n);
+  std::vector<bool> placed(n, false);
+  for (int32_t i : kf.FOrder) {
+    Check(i >= 0 && static_cast<size_t>(i) < n && !placed[i]);
+    const int32_t parent = kf.FNodes[i].Parent;
+    Check(parent < 0 || (static_cast<size_t>(parent) < n && placed[parent]));
+    placed[i] = true;
+  }
+  double first = 0, last = 0;
+  kf.FrameSpan(&first, &last);
+  for (double frame : {first - 1, first, (first + last) / 2 + 0.37, last, last + 1}) {
+    ForEachPlacedMesh(scene, frame, [&](const TPlacedMesh& p) {
+      Check(p.Mesh >= 0 && p.Mesh < scene.FNumMeshes);
+      const TGL3DSMesh* m = scene.FMesh[p.Mesh];
+      Check(p.Vertices.size() == static_cast<size_t>(m->FNumVertex));
+    });
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -60,5 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     loaded = false;
   }
   CheckScene(scene, loaded);
+  CheckKeyframer(scene);
   return 0;
 }

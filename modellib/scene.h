@@ -19,6 +19,7 @@
 class TByteStream;
 class TGLSkeleton;
 class TGLTall3DSMesh;
+struct T3DSKeyframer;
 
 // Mesh-type codes stored in the scene's FType by the loaders.
 inline constexpr int32_t Mesh3DS = 1;
@@ -140,6 +141,11 @@ class TGLTall3DSMesh : public TComponentBase {
   // read, and this list says it is not the whole file. Readers of skeletons
   // write to their scene's list. Tools print each entry; --strict fails on any.
   std::vector<std::string> FWarnings;
+  // The 3DS keyframer's node tree and tracks (modellib/skeleton/keyframer.h),
+  // read beside the meshes; none when the file has no keyframer section. It
+  // changes nothing of the static load: poses at a frame come from it
+  // (modellib/skeleton/pose.h).
+  std::shared_ptr<T3DSKeyframer> FKeyframer;
 
   // FMaterial[Index]; raises RangeError outside the list (or for an empty
   // entry).

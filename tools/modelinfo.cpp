@@ -1,6 +1,8 @@
 // modelinfo: loads a model file the way the library does and shows what the
 // scene holds, as a readable summary or as one JSON object.
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <optional>
@@ -18,13 +20,13 @@
 
 namespace {
 
-constexpr TToolName kTool{"modelinfo", "modelinfo [--json] [--full] [--strict] FILE"};
+constexpr TToolName kTool{"modelinfo", "modelinfo [--json] [--full] [--frame F] [--strict] FILE"};
 
 constexpr int kExitLoaded = 0;
 
 void PrintHelp() {
   std::printf(
-      "usage: modelinfo [--json] [--full] [--strict] FILE\n"
+      "usage: modelinfo [--json] [--full] [--frame F] [--strict] FILE\n"
       "\n"
       "Loads FILE as the model library does and prints what the scene holds.\n"
       "The reader is picked by the last four characters of the name, in any letter\n"
@@ -45,6 +47,7 @@ void PrintHelp() {
       "             error: null, or {type, message, offset, line} when the load failed,\n"
       "             warnings: what the load passed over or stopped short of (see\n"
       "               below), as strings.\n"
+      "           With --frame, \"frame\" and per mesh posed_min and posed_max.\n"
       "           Points are [x, y, z], colours [r, g, b]; names from inside the file\n"
       "           are converted from Windows-1252 to UTF-8, file names (the file and\n"
       "           a skeleton's name) are shown as the system gives them; a number\n"
@@ -53,6 +56,12 @@ void PrintHelp() {
       "           material\"), face_normal, vnormal and mapping (in the summary: one\n"
       "           line per vertex and per face).\n"
       "  --strict a load with warnings fails (exit status 1).\n"
+      "  --frame F  poses the model at frame F (any real number; frames as the file\n"
+      "           numbers its keys) by its 3DS keyframer or its skeleton, and shows per\n"
+      "           mesh the box of its vertices placed there (for a mesh that several\n"
+      "           keyframer nodes show, the box of all of them; hidden ones left out,\n"
+      "           null when all are hidden). With --full a 3DS file's keyframer node\n"
+      "           tree is shown too (name, kind, parent, mesh, keys per track, frames).\n"
       "  --help   this text.\n"
       "  --version  the program's name and version.\n"
       "\n"
@@ -77,6 +86,7 @@ void PrintHelp() {
 static int Run(int argc, char** argv) {
   UseLargePagesForModels();
   bool json = false, full = false, strict = false, optionsEnded = false;
+  std::optional<double> frame;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -87,6 +97,19 @@ static int Run(int argc, char** argv) {
         full = true;
       } else if (arg == "--strict") {
         strict = true;
+      } else if (arg == "--frame" || arg.starts_with("--frame=")) {
+        std::string value;
+        if (arg == "--frame") {
+          if (i + 1 >= argc) return UsageError(kTool, "--frame needs a value");
+          value = argv[++i];
+        } else {
+          value = arg.substr(8);
+        }
+        char* end = nullptr;
+        const double f = value.empty() ? 0 : std::strtod(value.c_str(), &end);
+        if (value.empty() || *end != 0 || !std::isfinite(f))
+          return UsageError(kTool, "--frame wants a frame number, not \"" + value + "\"");
+        frame = f;
       } else if (arg == "--help" || arg == "-h") {
         PrintHelp();
         return kExitLoaded;
@@ -128,7 +151,7 @@ static int Run(int argc, char** argv) {
     w.BeginObject();
     w.Key("file").FileName(file);
     w.Key("format").String(FormatName(format));
-    WriteSceneJson(w, scene, full);
+    WriteSceneJson(w, scene, full, frame ? &*frame : nullptr);
     w.Key("error");
     error ? WriteErrorJson(w, *error, file) : void(w.Null());
     w.Key("warnings").BeginArray();
@@ -140,7 +163,7 @@ static int Run(int argc, char** argv) {
     TSpilledText text(stdout);
     text.Add("file: " + FileNameText(file) + "\nformat: " + FormatName(format) +
              "\n");
-    SceneText(text, scene, full);
+    SceneText(text, scene, full, frame ? &*frame : nullptr);
   }
   // Before the messages on standard error, which may share its terminal.
   FlushToolOutput(stdout);

@@ -33,6 +33,7 @@
 #include "modellib/io/output_file.h"
 #include "modellib/scene.h"
 #include "modellib/skeleton/bone_figure.h"
+#include "modellib/skeleton/keyframed_scene.h"
 #include "modellib/skeleton/pose.h"
 #include "modellib/skeleton/posed_scene.h"
 #include "modellib/skeleton/skeleton.h"
@@ -97,7 +98,9 @@ void PrintHelp() {
       "  --colours      let each material's own colour and opacity reach the lit\n"
       "                 surface (colour material), so translucent parts show blended\n"
       "                 over opaque ones; faces without a material stay grey\n"
-      "  --frame N      pose the skeleton at frame N of its key frames (frames as the\n"
+      "  --frame N      pose the model at frame N: a 3DS file by its keyframer (its\n"
+      "                 nodes, instances and hide track), others by the skeleton's\n"
+      "                 key frames (frames as the\n"
       "                 file numbers them: a BVH file's first frame is 1; between\n"
       "                 keys interpolated, before the first and after the last the\n"
       "                 end key holds) and draw the meshes skinned to it\n"
@@ -429,9 +432,18 @@ static int Run(int argc, char** argv) {
                      kExitFailed);
   if (!HasFaces(*scene) && !DrawnSkeleton(*scene))
     return FileError(kTool, o.Model, "no meshes to draw", kExitFailed);
-  // A thumbnail shows a skinned mesh as it was made, not in the bone space
-  // loading leaves its vertices in.
-  if (o.Frame) {
+  // A 3DS keyframer places its meshes itself (instances, hierarchy, hide);
+  // a skinned mesh is moved by its skeleton. A thumbnail shows a skinned mesh
+  // as it was made, not in the bone space loading leaves its vertices in.
+  std::optional<TKeyframedScene> keyframed;
+  if (o.Frame && scene->FKeyframer) {
+    keyframed.emplace(*scene);
+    try {
+      keyframed->SetFrame(*o.Frame);
+    } catch (const std::exception& e) {
+      return ReportFailure(kTool, o.Model, e);
+    }
+  } else if (o.Frame) {
     TPosedScene(*scene).PoseAt(*o.Frame);
   } else if (o.Thumbnail) {
     TPosedScene(*scene).ShowBindPose();
@@ -451,6 +463,7 @@ static int Run(int argc, char** argv) {
   // Textured materials release their GL names, so the scene goes while the
   // context is still current.
   model.Scene = nullptr;
+  keyframed.reset();
   scene.reset();
   context.reset();
   if (pixels.empty()) {

@@ -37,7 +37,9 @@
 #include "modellib/io/stream.h"
 #include "modellib/io/text.h"
 #include "modellib/readers/chunks_3ds.h"
+#include "modellib/readers/keyframer_3ds.h"
 #include "modellib/scene.h"
+#include "modellib/skeleton/keyframer.h"
 
 namespace {
 
@@ -211,6 +213,7 @@ class T3DSWalk {
   TByteCursor FIn;
   size_t FChunkStart = 0;
   std::optional<uint64_t> FEnd;  // set when a skip leaves the data
+  size_t FKeyframerEnd = 0;      // end of the keyframer section read last
 
   bool FWarned = false;  // one warning per load: the first damage explains the rest
 
@@ -283,10 +286,12 @@ class T3DSWalk {
 
   bool Chunk(uint16_t id, uint32_t length) {
     switch (id) {
+      case KEYF3DS:
+        Keyframer(length);
+        return true;
       case MAIN3DS:
       case EDIT3DS:
       case MAT_MATRIAL:
-      case KEYF3DS:
         return true;
       case VERS3DS:
         // Every version loads the same way.
@@ -616,6 +621,24 @@ class T3DSWalk {
     return true;
   }
 
+  // The animation layer reads the whole section by its own length, beside
+  // the walk, which goes on entering it as a container. A section inside one
+  // already read is not read twice (nesting would cost quadratic time).
+  void Keyframer(uint32_t length) {
+    const size_t begin = FIn.Offset();
+    if (FChunkStart < FKeyframerEnd) return;
+    const uint64_t end = static_cast<uint64_t>(FChunkStart) + length;
+    const size_t stop = static_cast<size_t>(std::min<uint64_t>(end, FIn.Size()));
+    if (!FScene.FKeyframer) FScene.FKeyframer = std::make_shared<T3DSKeyframer>();
+    // A section cut off by the end of the file is what the walk already
+    // warns of, once for the load; what it holds is read, and the pieces the
+    // cut left broken add nothing more to say.
+    std::vector<std::string> warnings;
+    Read3DSKeyframer(std::span<const uint8_t>(FIn.Base(), FIn.Size()), begin, stop,
+                     *FScene.FKeyframer, end > FIn.Size() ? warnings : FScene.FWarnings);
+    FKeyframerEnd = std::max(stop, begin);
+  }
+
   // The pivot of the current keyframer node goes to the mesh of the same
   // position, as stored (no exchange of Y and Z).
   bool Pivot() {
@@ -637,6 +660,7 @@ void StartReading(TGLTall3DSMesh& scene) {
   scene.FMaterial.clear();
   scene.FNumMeshes = 0;
   scene.FNumMaterials = 0;
+  scene.FKeyframer.reset();
   if (scene.FMasterScale == 0) scene.FMasterScale = 1.0f;
 }
 
@@ -649,6 +673,7 @@ std::pair<TFaceOffsets, uint64_t> Walk(TGLTall3DSMesh& scene,
   StartReading(scene);
   T3DSWalk walk(scene, bytes, start);
   uint64_t end = walk.Run();
+  Finish3DSKeyframer(scene);
   return {std::move(walk.FFaceDataOffset), end};
 }
 

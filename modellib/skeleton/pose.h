@@ -31,6 +31,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <functional>
 #include <vector>
 
 #include "modellib/skeleton/clsmatrix.h"
@@ -189,3 +190,34 @@ class TMeshSkin {
   std::vector<TAffine> FToModel;      // per bone of the skeleton: its FMatrix
   std::vector<TAffine> FBindInverse;  // per bone: the inverse of its bind matrix
 };
+// One mesh placed at a frame: which entry of FMesh, whether the placement is
+// hidden at that frame, and its vertices in the scene's axes and scale (every
+// vertex of the mesh, in its order).
+struct TPlacedMesh {
+  int32_t Mesh = -1;
+  int32_t Node = -1;  // the 3DS keyframer node that places it; -1 for none
+  bool Hidden = false;
+  std::vector<T3DPoint> Vertices;
+};
+
+// The scene at a frame, the one entry that modelinfo --frame, modelshot, the
+// viewer and glTF export call for whatever the model moves by:
+// - a 3DS file with a keyframer: one placement per object node that shows a
+//   mesh (an instanced mesh once per node), in node order, each vertex at
+//   world(node) T(-pivot) inverse(mesh matrix) v as keyframer.h says, with Y
+//   and Z exchanged and the scene's FMasterScale applied as the reader does;
+//   then every mesh no node shows, once, where the file stored it (its
+//   vertices before the pivot was subtracted);
+// - a scene with a skinning skeleton: each mesh once, SkinnedVertices at the
+//   frame;
+// - otherwise: each mesh once, as loaded.
+// Meshes are FMesh[0 .. FNumMeshes-1]; null entries are passed over.
+std::vector<TPlacedMesh> PlacedMeshesAt(const TGLTall3DSMesh& scene, double frame);
+// The same placements one at a time, in the same order, through one reused
+// entry: memory for one mesh however many nodes instance it.
+void ForEachPlacedMesh(const TGLTall3DSMesh& scene, double frame,
+                       const std::function<void(const TPlacedMesh&)>& visit);
+
+// Whether the scene moves: a keyframer track or a skeleton's track with more
+// than one key. first and last (when given) receive the frames to play.
+bool SceneAnimated(const TGLTall3DSMesh& scene, double* first = nullptr, double* last = nullptr);

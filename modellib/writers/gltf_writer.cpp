@@ -43,6 +43,7 @@
 #include "modellib/scene.h"
 #include "modellib/skeleton/pose.h"
 #include "modellib/skeleton/skeleton.h"
+#include "modellib/writers/gltf_keyframer.h"
 
 namespace {
 
@@ -293,10 +294,24 @@ class TGltfBuilder {
     }
     const size_t meshes =
         std::min(FScene.FMesh.size(), static_cast<size_t>(std::max(FScene.FNumMeshes, 0)));
+    std::vector<int> meshNode(meshes, -1);
     for (size_t i = 0; i < meshes; ++i) {
+      const size_t before = FModel.nodes.size();
       if (FScene.FMesh[i]) AddMesh(*FScene.FMesh[i], skinSkeleton);
+      if (FModel.nodes.size() > before) meshNode[i] = static_cast<int>(FModel.nodes.size() - 1);
     }
     FinishSkin();
+    // A 3DS keyframer places the meshes (gltf_keyframer.h): its tree's root
+    // stands for them among the scene's roots.
+    if (ExportsKeyframer(FScene)) {
+      const int root = AddKeyframerTree(
+          FScene, FModel, meshNode,
+          [this](const std::vector<float>& values, int type, size_t components, bool bounds) {
+            return AddFloats(values, type, components, bounds, 0);
+          },
+          [](const std::string& name) { return Utf8(name); });
+      FMeshNodes = {root};
+    }
     // Meshes first in the scene's list, then the skeletons' roots.
     std::vector<int>& roots = FModel.scenes[0].nodes;
     roots.insert(roots.begin(), FMeshNodes.begin(), FMeshNodes.end());

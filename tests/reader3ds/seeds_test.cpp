@@ -11,6 +11,7 @@
 #include <string>
 
 #include "modellib/readers/chunks_3ds.h"
+#include "tests/support/keyframer_3ds.h"
 #include "tests/support/scene_3ds.h"
 
 namespace {
@@ -51,6 +52,35 @@ std::map<std::string, std::string> Seeds() {
   bad.Begin(TRI_FACEL1).U16(1).U16(0).U16(1).U16(3).U16(0).End();
   bad.End().End();
   seeds["bad_index.3ds"] = bad.Take();
+
+  // A keyframer of every node kind and track: a dummy grouping two
+  // instances, a camera aimed at its target with a child, TCB and ease keys,
+  // two rotation keys at one frame, hide and morph tracks.
+  T3DSFileDesc animated;
+  animated.Objects = {Triangle3DS("A"), Triangle3DS("B")};
+  animated.Objects[1].Matrix = std::vector<float>{1, 0, 0, 0, 1, 0, 0, 0, 1, 2, 3, 4};
+  TKeyframerDesc kf;
+  kf.Range = {{0, 50}};
+  kf.Current = 1600;
+  TNodeDesc dummy, a1, a2, camera, target, b;
+  dummy.Id = 0, dummy.Name = "$$$DUMMY", dummy.Instance = "Group";
+  dummy.Tracks = {{kTrackPos, {Key(0, {0, 0, 0}), Key(20, {1, 2, 3}, Tcb(0.5f, -0.5f, 0.25f, 0.3f, 0.4f))}},
+                  {kTrackRot, {Key(0, {0.5f, 0, 0, 1}), Key(10, {0.5f, 1, 0, 0}), Key(10, {1, 0, 1, 0})}},
+                  {kTrackScale, {Key(0, {1, 1, 1}), Key(30, {2, 2, 2})}}};
+  a1.Id = 1, a1.Name = "A", a1.Parent = 0, a1.Pivot = {{0.5f, 0, 0}};
+  a1.Tracks = {{kTrackHide, {Key(5, {}), Key(15, {})}}};
+  a2.Id = 2, a2.Name = "A", a2.Instance = "copy", a2.Parent = 0;
+  TKeyDesc morph = Key(0, {});
+  morph.Name = "B";
+  a2.Tracks = {{kTrackMorph, {morph}}};
+  camera.Chunk = kKeyfCamera, camera.Id = 3, camera.Name = "Cam";
+  camera.Tracks = {{kTrackPos, {Key(0, {0, -10, 0}), Key(40, {10, -10, 5})}},
+                   {kTrackRoll, {Key(0, {0}), Key(40, {45})}}};
+  target.Chunk = kKeyfTarget, target.Id = 4, target.Name = "Cam";
+  target.Tracks = {{kTrackPos, {Key(0, {0, 0, 0})}}};
+  b.Id = 5, b.Name = "B", b.Parent = 3;
+  kf.Nodes = {dummy, a1, a2, camera, target, b};
+  seeds["keyframer.3ds"] = Write3DSKeyframer(animated, kf);
   return seeds;
 }
 

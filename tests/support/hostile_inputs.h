@@ -96,6 +96,43 @@ inline std::vector<TRecipe> All() {
          }
          return s;
        }},
+      {"3ds: keyframer nodes of nothing but a header", ".3ds",
+       [](size_t n) {
+         std::string s = Head3DS();
+         Chunk(s, 0xB000, 0x7FFFFFFF);
+         while (s.size() < n) {
+           Chunk(s, 0xB002, 6 + 13);
+           Chunk(s, 0xB010, 13);
+           s.push_back('\0');
+           U16(s, 0);
+           U16(s, 0);
+           U16(s, 0);  // each names the first as its parent
+         }
+         return s;
+       }},
+      {"3ds: keyframer rotation keys of nothing but a value", ".3ds",
+       [](size_t n) {
+         std::string s = Head3DS();
+         Chunk(s, 0xB000, 0x7FFFFFFF);
+         const size_t keys = n > 64 ? (n - 64) / 22 : 1;
+         Chunk(s, 0xB002, static_cast<uint32_t>(6 + 13 + 20 + 22 * keys));
+         Chunk(s, 0xB010, 13);
+         s.push_back('\0');
+         U16(s, 0);
+         U16(s, 0);
+         U16(s, 0xFFFF);
+         Chunk(s, 0xB021, static_cast<uint32_t>(20 + 22 * keys));
+         U16(s, 0);
+         U32(s, 0);
+         U32(s, 0);
+         U32(s, static_cast<uint32_t>(keys));
+         for (size_t k = 0; k < keys; ++k) {
+           U32(s, static_cast<uint32_t>(k));
+           U16(s, 0);
+           for (uint32_t f : {0x3F000000u, 0u, 0u, 0x3F800000u}) U32(s, f);  // 0.5 about Z
+         }
+         return s;
+       }},
       {"msa: meshes of nothing", ".txt",
        [](size_t n) {
          const std::string one = "0\n0\n0\n0\n";

@@ -19,6 +19,7 @@
 #include "modellib/readers/chunks_3ds.h"
 #include "tests/support/hostile_inputs.h"
 #include "tests/support/json_value.h"
+#include "tests/support/keyframer_3ds.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scene_3ds.h"
 #include "tests/support/scratch_dir.h"
@@ -129,7 +130,7 @@ TEST(ModelInfo, CommandLine) {
       {{"--json", model}, 0, "\"num_meshes\": 1", ""},
       {{model, "--json"}, 0, "\"num_meshes\": 1", ""},
       {{"--full", model}, 0, "  face 0 0 1 2", ""},
-      {{"--help"}, 0, "usage: modelinfo [--json] [--full] [--strict] FILE", ""},
+      {{"--help"}, 0, "usage: modelinfo [--json] [--full] [--frame F] [--strict] FILE", ""},
       {{}, 2, "", "no file given"},
       {{"--colour", model}, 2, "", "unknown option --colour"},
       {{model, model}, 2, "", "one file at a time"},
@@ -197,6 +198,57 @@ TEST(ModelInfo, JsonHoldsWhatTheSceneHolds) {
   EXPECT_EQ(info["render_order"][0].AsNumber(), 0);
   EXPECT_EQ(info["skeletons"].Size(), 0u);
   EXPECT_TRUE(info["error"].IsNull());
+}
+
+// --frame places the meshes by the 3DS keyframer: per mesh the box of its
+// placements that are not hidden; --full adds the node tree.
+TEST(ModelInfo, FrameShowsPosedBoxesAndFullTheNodeTree) {
+  TScratchDir scratch;
+  T3DSFileDesc file;
+  file.Objects = {Triangle3DS("A"), Triangle3DS("B")};
+  TKeyframerDesc kf;
+  kf.Range = {{0, 10}};
+  TNodeDesc a, b;
+  a.Id = 0, a.Name = "A";
+  // Two keys: the spline's end tangents are the chord, so it is a line.
+  a.Tracks = {{kTrackPos, {Key(0, {0, 0, 0}), Key(10, {10, 0, 0})}}};
+  b.Id = 1, b.Name = "B", b.Parent = 0;
+  b.Tracks = {{kTrackHide, {Key(4, {})}}};
+  kf.Nodes = {a, b};
+  const std::string path = scratch.Write("k.3ds", Write3DSKeyframer(file, kf));
+  struct TRow {
+    const char* Frame;
+    double X;         // where A's first vertex is
+    bool BShown;      // B is hidden from frame 4 on
+  };
+  for (const TRow& row : {TRow{"2.5", 2.5, true}, TRow{"5", 5, false}, TRow{"-3", 0, true}}) {
+    SCOPED_TRACE(row.Frame);
+    TProgramRun run = RunProgram(kModelInfo, {"--json", "--frame", row.Frame, path});
+    ASSERT_EQ(run.Exit, 0) << run.Err;
+    const TJsonValue info = TJsonValue::Parse(run.Out);
+    EXPECT_EQ(info["frame"].AsNumber(), std::stod(row.Frame));
+    // File (x, y, z) is ours (x, z, y): the triangle spans X and Z.
+    const TJsonValue& mesh = info["meshes"][0];
+    EXPECT_NEAR(mesh["posed_min"][0].AsNumber(), row.X, 1e-5);
+    EXPECT_NEAR(mesh["posed_max"][0].AsNumber(), row.X + 1, 1e-5);
+    EXPECT_NEAR(mesh["posed_max"][2].AsNumber(), 1, 1e-5);
+    EXPECT_EQ(info["meshes"][1]["posed_min"].IsNull(), !row.BShown);
+  }
+  TProgramRun full = RunProgram(kModelInfo, {"--json", "--full", path});
+  ASSERT_EQ(full.Exit, 0) << full.Err;
+  const TJsonValue info = TJsonValue::Parse(full.Out);
+  const TJsonValue& tree = info["keyframer"];
+  EXPECT_EQ(tree["frames"][1].AsNumber(), 10);
+  EXPECT_EQ(tree["nodes"].Size(), 2u);
+  EXPECT_EQ(tree["nodes"][1]["name"].Text, "B");
+  EXPECT_EQ(tree["nodes"][1]["parent"].AsNumber(), 0);
+  EXPECT_EQ(tree["nodes"][1]["mesh"].AsNumber(), 1);
+  EXPECT_EQ(tree["nodes"][0]["keys"]["position"].AsNumber(), 2);
+  EXPECT_EQ(tree["nodes"][1]["keys"]["hide"].AsNumber(), 1);
+  for (const char* bad : {"x", "1e999", ""}) {
+    TProgramRun run = RunProgram(kModelInfo, {"--frame", bad, path});
+    EXPECT_EQ(run.Exit, 2) << bad;
+  }
 }
 
 // What modelinfo holds at its peak, its description included, stays within

@@ -1,6 +1,13 @@
 #include "tools/support/describe_scene.h"
 
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "modellib/scene.h"
+#include "modellib/skeleton/keyframer.h"
+#include "modellib/skeleton/pose.h"
 #include "modellib/skeleton/skeleton.h"
 #include "tools/support/describe_skeleton.h"
 #include "tools/support/describe_text.h"
@@ -15,7 +22,95 @@ void Array(TJsonWriter& json, const Items& items, F each) {
   json.EndArray();
 }
 
-void WriteMeshJson(TJsonWriter& json, const TGL3DSMesh& m, bool full) {
+using TBox = std::optional<std::pair<T3DPoint, T3DPoint>>;
+
+// Per entry of FMesh, the box of its placements at the frame that are not
+// hidden: of the vertices its faces use (all of them when it has no faces).
+std::vector<TBox> PosedBoxes(const TGLTall3DSMesh& scene, double frame) {
+  std::vector<TBox> boxes(scene.FMesh.size());
+  ForEachPlacedMesh(scene, frame, [&](const TPlacedMesh& p) {
+    if (p.Hidden) return;
+    const TGL3DSMesh& mesh = *scene.FMesh[static_cast<size_t>(p.Mesh)];
+    TBox& box = boxes[static_cast<size_t>(p.Mesh)];
+    auto add = [&](const T3DPoint& v) {
+      if (!box) {
+        box = std::pair{v, v};
+        return;
+      }
+      box->first = {std::min(box->first.X, v.X), std::min(box->first.Y, v.Y),
+                    std::min(box->first.Z, v.Z)};
+      box->second = {std::max(box->second.X, v.X), std::max(box->second.Y, v.Y),
+                     std::max(box->second.Z, v.Z)};
+    };
+    const size_t faces = std::min<size_t>(std::max(mesh.FNumIndices, 0), mesh.FIndices.size());
+    if (faces >= 3) {
+      for (size_t i = 0; i < faces; ++i)
+        if (mesh.FIndices[i] < p.Vertices.size()) add(p.Vertices[mesh.FIndices[i]]);
+    } else {
+      for (const T3DPoint& v : p.Vertices) add(v);
+    }
+  });
+  return boxes;
+}
+
+const char* KindName(T3DSNodeKind kind) {
+  switch (kind) {
+    case T3DSNodeKind::Ambient:
+      return "ambient";
+    case T3DSNodeKind::Object:
+      return "object";
+    case T3DSNodeKind::Camera:
+      return "camera";
+    case T3DSNodeKind::Target:
+      return "target";
+    case T3DSNodeKind::Light:
+      return "light";
+    case T3DSNodeKind::LightTarget:
+      return "light_target";
+    case T3DSNodeKind::Spotlight:
+      return "spotlight";
+  }
+  return "object";
+}
+
+void WriteKeyframerJson(TJsonWriter& json, const T3DSKeyframer& kf) {
+  json.BeginObject();
+  json.Key("frames");
+  if (kf.HasRange)
+    json.BeginCompactArray().Integer(kf.FStart).Integer(kf.FEnd).EndArray();
+  else
+    json.Null();
+  json.Key("current_frame");
+  kf.HasCurrent ? void(json.Number(static_cast<float>(kf.FCurrent))) : void(json.Null());
+  json.Key("animated").Bool(kf.Animated());
+  json.Key("nodes").BeginArray();
+  for (const T3DSNode& n : kf.FNodes) {
+    json.BeginObject();
+    json.Key("name").String(n.Name);
+    json.Key("kind").String(KindName(n.Kind));
+    json.Key("id").Integer(n.Id);
+    json.Key("parent");
+    n.Parent >= 0 ? void(json.Integer(n.Parent)) : void(json.Null());
+    json.Key("mesh");
+    n.Mesh >= 0 ? void(json.Integer(n.Mesh)) : void(json.Null());
+    json.Key("instance").String(n.InstanceName);
+    json.Key("pivot").BeginCompactArray().Number(static_cast<float>(n.Pivot[0])).Number(static_cast<float>(n.Pivot[1])).Number(static_cast<float>(n.Pivot[2])).EndArray();
+    json.Key("keys").BeginObject();
+    json.Key("position").Integer(static_cast<int64_t>(n.Position.Keys.size()));
+    json.Key("rotation").Integer(static_cast<int64_t>(n.Rotation.Keys.size()));
+    json.Key("scale").Integer(static_cast<int64_t>(n.Scale.Keys.size()));
+    json.Key("hide").Integer(static_cast<int64_t>(n.Hide.Keys.size()));
+    json.Key("morph").Integer(static_cast<int64_t>(n.Morph.Keys.size()));
+    json.Key("fov").Integer(static_cast<int64_t>(n.Fov.Keys.size()));
+    json.Key("roll").Integer(static_cast<int64_t>(n.Roll.Keys.size()));
+    json.EndObject();
+    json.EndObject();
+  }
+  json.EndArray();
+  json.EndObject();
+}
+
+void WriteMeshJson(TJsonWriter& json, const TGL3DSMesh& m, bool full, const TBox* posed) {
   json.BeginObject();
   json.Key("name").String(m.FName);
   json.Key("vertices").Integer(m.FNumVertex);
@@ -26,6 +121,12 @@ void WriteMeshJson(TJsonWriter& json, const TGL3DSMesh& m, bool full) {
   json.Key("pivot").Point(m.FPivot);
   json.Key("min").Point(m.FMinimum);
   json.Key("max").Point(m.FMaximum);
+  if (posed) {
+    json.Key("posed_min");
+    *posed ? void(json.Point((*posed)->first)) : void(json.Null());
+    json.Key("posed_max");
+    *posed ? void(json.Point((*posed)->second)) : void(json.Null());
+  }
   if (full) {
     auto point = [&json](const T3DPoint& p) { json.Point(p); };
     json.Key("vertex");
@@ -79,14 +180,20 @@ void WriteSkeletonsJson(TJsonWriter& json, const TGLTall3DSMesh& scene, bool ful
   json.EndArray();
 }
 
-void WriteSceneJson(TJsonWriter& json, const TGLTall3DSMesh& scene, bool full) {
+void WriteSceneJson(TJsonWriter& json, const TGLTall3DSMesh& scene, bool full,
+                    const double* frame) {
+  std::vector<TBox> posed;
+  if (frame) {
+    json.Key("frame").Number(static_cast<float>(*frame));
+    posed = PosedBoxes(scene, *frame);
+  }
   json.Key("type").Integer(scene.FType);
   json.Key("num_meshes").Integer(scene.FNumMeshes);
   json.Key("num_materials").Integer(scene.FNumMaterials);
   json.Key("meshes").BeginArray();
-  for (const TGL3DSMesh* m : scene.FMesh) {
-    if (m) {
-      WriteMeshJson(json, *m, full);
+  for (size_t i = 0; i < scene.FMesh.size(); ++i) {
+    if (const TGL3DSMesh* m = scene.FMesh[i]) {
+      WriteMeshJson(json, *m, full, frame ? &posed[i] : nullptr);
     } else {
       json.Null();
     }
@@ -102,10 +209,19 @@ void WriteSceneJson(TJsonWriter& json, const TGLTall3DSMesh& scene, bool full) {
   json.Key("max").Point(scene.FMaximum);
   json.Key("skeletons");
   WriteSkeletonsJson(json, scene, full);
+  if (full && scene.FKeyframer) {
+    json.Key("keyframer");
+    WriteKeyframerJson(json, *scene.FKeyframer);
+  }
 }
 
-void SceneText(TSpilledText& out, const TGLTall3DSMesh& scene, bool full) {
+void SceneText(TSpilledText& out, const TGLTall3DSMesh& scene, bool full, const double* frame) {
   auto line = [&out](const std::string& s) { out.Add(s + "\n"); };
+  std::vector<TBox> posed;
+  if (frame) {
+    line("frame: " + NumberText(static_cast<float>(*frame)));
+    posed = PosedBoxes(scene, *frame);
+  }
   line("type: " + std::to_string(scene.FType));
   line("meshes: " + std::to_string(scene.FNumMeshes) + " of " + std::to_string(scene.FMesh.size()) +
        " objects");
@@ -128,6 +244,9 @@ void SceneText(TSpilledText& out, const TGLTall3DSMesh& scene, bool full) {
     if (!names.empty()) s += ", materials " + names;
     s += "; pivot " + PointText(m->FPivot) + "; box " + PointText(m->FMinimum) + " - " +
          PointText(m->FMaximum);
+    if (frame)
+      s += posed[i] ? "; posed box " + PointText(posed[i]->first) + " - " + PointText(posed[i]->second)
+                    : std::string("; hidden");
     line(s);
     if (!full) continue;
     for (size_t v = 0; v < m->FVertex.size(); ++v) {
@@ -166,5 +285,23 @@ void SceneText(TSpilledText& out, const TGLTall3DSMesh& scene, bool full) {
   line("skeletons: " + std::to_string(scene.FSkeleton.size()));
   for (const TGLSkeleton* s : scene.FSkeleton) {
     if (s) SkeletonText(out, *s, full);
+  }
+  if (const T3DSKeyframer* kf = scene.FKeyframer.get()) {
+    std::string s = "keyframer: " + std::to_string(kf->FNodes.size()) + " nodes";
+    if (kf->HasRange) s += ", frames " + std::to_string(kf->FStart) + " - " + std::to_string(kf->FEnd);
+    s += kf->Animated() ? ", animated" : ", still";
+    line(s);
+    if (full) {
+      for (size_t i = 0; i < kf->FNodes.size(); ++i) {
+        const T3DSNode& n = kf->FNodes[i];
+        line("  node " + std::to_string(i) + " " + QuotedName(n.Name) + " " + KindName(n.Kind) +
+             ", parent " + (n.Parent >= 0 ? std::to_string(n.Parent) : std::string("none")) +
+             ", mesh " + (n.Mesh >= 0 ? std::to_string(n.Mesh) : std::string("none")) + ", keys " +
+             std::to_string(n.Position.Keys.size()) + " position / " +
+             std::to_string(n.Rotation.Keys.size()) + " rotation / " +
+             std::to_string(n.Scale.Keys.size()) + " scale / " +
+             std::to_string(n.Hide.Keys.size()) + " hide");
+      }
+    }
   }
 }

@@ -12,11 +12,19 @@ class TSpilledText;
 // "num_materials", "meshes", "materials", "render_order", "min", "max",
 // "skeletons". With full, each mesh adds "vertex", "indices", "mat_id",
 // "face_normal", "vnormal" and "mapping".
-void WriteSceneJson(TJsonWriter& json, const TGLTall3DSMesh& scene, bool full);
+// With frame, "frame" comes first and each mesh adds "posed_min" and
+// "posed_max": the box of its placements at that frame that are not hidden
+// (PlacedMeshesAt; null when every placement is hidden). With full, a scene
+// with a 3DS keyframer adds "keyframer": {frames, current_frame, animated,
+// nodes: [{name, kind, id, parent, mesh, instance, pivot, keys: {position,
+// rotation, scale, hide, morph, fov, roll}}]} (parent and mesh are indices).
+void WriteSceneJson(TJsonWriter& json, const TGLTall3DSMesh& scene, bool full,
+                    const double* frame = nullptr);
 
 // The "skeletons" array (written by WriteSceneJson).
 void WriteSkeletonsJson(TJsonWriter& json, const TGLTall3DSMesh& scene, bool full);
 
 // A readable summary, UTF-8, one item a line; with full, the per-vertex and
 // per-face data too.
-void SceneText(TSpilledText& out, const TGLTall3DSMesh& scene, bool full);
+void SceneText(TSpilledText& out, const TGLTall3DSMesh& scene, bool full,
+               const double* frame = nullptr);
