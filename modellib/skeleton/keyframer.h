@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "modellib/skeleton/frame_rate.h"
 #include "modellib/types.h"
 
 // A 4 x 4 affine matrix in double precision, stored column by column as
@@ -141,9 +142,9 @@ std::vector<TMat4d> NodeWorldMatrices(const T3DSKeyframer& kf, double frame,
                                       std::vector<bool>* hidden = nullptr);
 
 // The rate the keyframer's frames play at: 3DS files do not record one, and
-// this is the rate of the programs that wrote them. The viewer and glTF
-// export use it.
-inline constexpr double kKeyframerFramesPerSecond = 30;
+// this is the rate of the programs that wrote them (frame_rate.h, the one
+// place for every rate). The viewer and glTF export use it.
+inline constexpr double kKeyframerFramesPerSecond = k3DSFramesPerSecond;
 
 // The local transform of a node at a frame as translation, rotation (X Y Z
 // W) and scale in its parent's space, the camera's aim and roll included;

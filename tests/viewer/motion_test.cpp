@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/keyframer_3ds.h"
 #include "tests/support/msa_text.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/viewer_session.h"
@@ -113,6 +114,27 @@ std::string BendingBarMilkShape() {
   arm.RotationKeys = {"1 0 0 0", "30 0 0 1.5708"};
   return msa::kHead + msa::Meshes({bar}) + msa::Materials({}) + msa::Bones({root, arm}) +
          msa::kTail;
+}
+
+// A box that the 3DS keyframer slides from one side to the other over
+// frames 0 to 60 (two seconds at the keyframer's 30 frames a second).
+std::string SlidingBox3DS() {
+  T3DSObjectDesc box;
+  box.Name = "Box";
+  for (int k = 0; k < 8; ++k)
+    box.Vertices.push_back({k & 1 ? 5.0f : -5.0f, k & 2 ? 5.0f : -5.0f, k & 4 ? 5.0f : -5.0f});
+  const uint16_t faces[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
+                                 {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
+  for (const auto& f : faces) box.Faces.push_back({f[0], f[1], f[2]});
+  T3DSFileDesc file;
+  file.Objects = {box};
+  TKeyframerDesc kf;
+  kf.Range = {{0, 60}};
+  TNodeDesc n;
+  n.Name = "Box";
+  n.Tracks = {{kTrackPos, {Key(0, {-30, 0, 0}), Key(60, {30, 0, 0})}}};
+  kf.Nodes = {n};
+  return Write3DSKeyframer(file, kf);
 }
 
 class ViewerMotion : public ::testing::TestWithParam<Build> {
@@ -284,6 +306,24 @@ TEST_P(ViewerMotion, ASkinnedMilkShapeModelDeformsFromFrameToFrame) {
   EndWithEscape();
 }
 
+TEST_P(ViewerMotion, A3DSKeyframerMovesItsObjectsAtThirtyFramesASecond) {
+  FFolder.Write("slide.3ds", SlidingBox3DS());
+  Open({"--fit", "slide.3ds"});
+  EXPECT_EQ(FLast, 60);
+  const x11harness::Image first = Grab("slide_first");
+  Pause(500);
+  const x11harness::Image second = Grab("slide_second");
+  EXPECT_GT(viewersession::Difference(first, second), 0.0005) << "the box moves";
+  for (const x11harness::Image* image : {&first, &second}) ExpectInView(*image);
+  EXPECT_NEAR(TitleRate(), 30, 7.5) << "the keyframer's rate";
+  Key("space");
+  Pause(500);
+  const long paused = Frame();
+  Pause(700);
+  EXPECT_EQ(Frame(), paused) << "Space stops it";
+  EndWithEscape();
+}
+
 // The second line: real motion files play at their own rates.
 TEST_P(ViewerMotion, CorpusMotionsPlayAtTheirRates) {
   const std::string corpus = EnvironmentValue("CRISTALLO_CORPUS_DIR");
@@ -295,6 +335,8 @@ TEST_P(ViewerMotion, CorpusMotionsPlayAtTheirRates) {
       {"bvh/cmu_12_01_walk.bvh", 1 / 0.0083333},
       {"bvh/Boxing_Toes.bvh", 100},
       {"msa/bird.txt", 24},
+      {"3ds/RotatingCube.3DS", 30},
+      {"3ds-anim/blitz3d_claw.3ds", 30},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.File);
@@ -303,7 +345,12 @@ TEST_P(ViewerMotion, CorpusMotionsPlayAtTheirRates) {
     std::ifstream in(source, std::ios::binary);
     const std::string name = source.filename().string();
     FFolder.Write(name, std::string(std::istreambuf_iterator<char>(in), {}));
-    Open({name});
+    // 3DS files are in whatever units their authors chose: framed to fill.
+    if (source.extension() == ".bvh" || source.extension() == ".txt") {
+      Open({name});
+    } else {
+      Open({"--fit", name});
+    }
     const std::string stem = source.stem().string();
     const x11harness::Image first = Grab(stem + "_first");
     Pause(1000);
