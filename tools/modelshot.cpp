@@ -3,8 +3,8 @@
 // and image tests.
 #include <GL/gl.h>
 #ifdef _WIN32
-// There is no libpng for mingw-w64; stb's writer is one header.
-#define STB_IMAGE_WRITE_IMPLEMENTATION
+// There is no libpng for mingw-w64; stb's writer is one header (compiled in
+// the model library, which encodes texture images with it).
 #include <stb_image_write.h>
 #else
 #include <png.h>
@@ -30,11 +30,13 @@
 #include "modellib/fit.h"
 #include "modellib/io/large_pages.h"
 #include "modellib/scene.h"
+#include "modellib/scene_look.h"
 #include "modellib/skeleton/pose.h"
 #include "modellib/skeleton/skeleton.h"
 #include "platform/codepage.h"
 #include "platform/offscreen.h"
 #include "tools/support/model_files.h"
+#include "tools/support/texture_options.h"
 #include "tools/support/tool_errors.h"
 
 namespace {
@@ -42,7 +44,7 @@ namespace {
 constexpr TToolName kTool{
     "modelshot",
     "modelshot MODEL OUT.png [--size WxH] [--rotate X,Y] [--depth D] [--colours] [--frame N]"
-    " [--fit]"};
+    " [--fit] [--no-textures] [--texture-path DIR]"};
 
 constexpr int kExitWritten = 0;
 
@@ -60,12 +62,13 @@ struct Options {
   bool Colours = false;
   bool Fit = false;
   std::optional<double> Frame;
+  TTextureOptions Textures;
 };
 
 void PrintHelp() {
   std::printf(
       "usage: modelshot MODEL OUT.png [--size WxH] [--rotate X,Y] [--depth D] [--colours]\n"
-      "                 [--frame N] [--fit]\n"
+      "                 [--frame N] [--fit] [--no-textures] [--texture-path DIR]\n"
       "\n"
       "Draws MODEL as the viewer shows it and writes the picture to OUT.png (RGB,\n"
       "8 bits a channel). The reader is picked by the last four characters of the\n"
@@ -73,7 +76,10 @@ void PrintHelp() {
       "The picture uses the viewer's set-up: a 45 degree perspective with the far\n"
       "plane at 100, the scene moved to (0, -8, -80), its one light above the model,\n"
       "its fixed grey material, front faces culled, 3DS models at scale 0.25, on a\n"
-      "black background. The light's marker point is not drawn.\n"
+      "black background. The light's marker point is not drawn. Surfaces are shaded\n"
+      "as the modelling program showed them: smooth across the faces of a smoothing\n"
+      "group (3DS), with the normals the file stores (MilkShape, .bin), and textured\n"
+      "where a material's image is found (a warning names each one that is not).\n"
       "\n"
       "Options:\n"
       "  --size WxH     picture size in pixels (default 800x600, the viewer's window;\n"
@@ -91,6 +97,8 @@ void PrintHelp() {
       "                 end key holds) and draw the meshes skinned to it\n"
       "  --fit          scale and centre the model so that it fills the view,\n"
       "                 whatever its size; it turns about its own centre\n"
+      "%s"
+      "%s"
       "  --help         this text\n"
       "  --version      the program's name and version\n"
       "\n"
@@ -106,7 +114,7 @@ void PrintHelp() {
       "(\"modelshot: FILE: TYPE: MESSAGE (at byte N)\"), holds nothing to draw, or\n"
       "the picture could not be drawn or written (nothing is written then); 2 for a\n"
       "usage error, a missing file or a name whose ending no reader takes.\n",
-      ReadableEndings().c_str(), kMaxSide);
+      ReadableEndings().c_str(), kMaxSide, kNoTexturesHelp, kTexturePathHelp);
 }
 
 // A whole-text float in C notation ("1.5", "-30", "2e1"), whatever the
@@ -162,6 +170,14 @@ std::optional<int> ParseArguments(int argc, char** argv, Options* o) {
     if (arg == "--fit") {
       o->Fit = true;
       continue;
+    }
+    switch (TakeTextureOption(argc, argv, i, o->Textures, true)) {
+      case TOptionTaken::Yes:
+        continue;
+      case TOptionTaken::MissingValue:
+        return UsageError(kTool, arg + " needs a value");
+      case TOptionTaken::No:
+        break;
     }
     // Options with a value: "--name value" or "--name=value".
     std::string value;
@@ -382,6 +398,10 @@ int main(int argc, char** argv) {
   TGL3DSModel model;
   model.Scene = scene.get();
   model.FileName = o.Model;
+  auto look = std::make_shared<TSceneLook>(MakeSceneLook(*scene));
+  if (o.Textures.Textures) LoadSceneTextures(*scene, *look, o.Model, o.Textures.SearchPath);
+  model.FLook = look;
+  PrintWarnings(kTool, o.Model, scene->FWarnings);
   Draw(model, o);
   const std::vector<uint8_t> pixels = context->ReadPixels();
   // Textured materials release their GL names, so the scene goes while the

@@ -61,3 +61,11 @@ int ReportFailure(const TToolName& tool, const std::string& file, const std::exc
   std::fprintf(stderr, "%s\n", ErrorLine(tool.Program, file, ReportOf(error)).c_str());
   return kExitFailed;
 }
+
+void PrintWarnings(const TToolName& tool, const std::string& file,
+                   const std::vector<std::string>& warnings) {
+  for (const std::string& w : warnings) {
+    std::fprintf(stderr, "%s: %s: warning: %s\n", tool.Program, FileNameText(file).c_str(),
+                 platform::Windows1252ToUtf8(w).c_str());
+  }
+}

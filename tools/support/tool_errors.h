@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TJsonWriter;
 
@@ -56,3 +57,7 @@ void WriteErrorJson(TJsonWriter& json, const TErrorReport& report);
 // The ErrorLine of an error that reached the tool on standard error; returns
 // kExitFailed.
 int ReportFailure(const TToolName& tool, const std::string& file, const std::exception& error);
+
+// "PROGRAM: FILE: warning: TEXT" on standard error for each of warnings.
+void PrintWarnings(const TToolName& tool, const std::string& file,
+                   const std::vector<std::string>& warnings);
