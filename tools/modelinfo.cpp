@@ -9,21 +9,25 @@
 
 #include "modellib/io/large_pages.h"
 #include "modellib/scene.h"
+#include "modellib/textures/scene_textures.h"
+#include "modellib/textures/texture_find.h"
 #include "tools/support/describe_scene.h"
 #include "tools/support/describe_text.h"
 #include "tools/support/json_writer.h"
 #include "tools/support/model_files.h"
+#include "tools/support/texture_options.h"
 #include "tools/support/tool_errors.h"
 
 namespace {
 
-constexpr TToolName kTool{"modelinfo", "modelinfo [--json] [--full] FILE"};
+constexpr TToolName kTool{"modelinfo",
+                         "modelinfo [--json] [--full] [--texture-path DIR] FILE"};
 
 constexpr int kExitLoaded = 0;
 
 void PrintHelp() {
   std::printf(
-      "usage: modelinfo [--json] [--full] FILE\n"
+      "usage: modelinfo [--json] [--full] [--texture-path DIR] FILE\n"
       "\n"
       "Loads FILE as the model library does and prints what the scene holds.\n"
       "The reader is picked by the last four characters of the name, in any letter\n"
@@ -38,17 +42,24 @@ void PrintHelp() {
       "             meshes: every entry of FMesh, in order, as {name, vertices,\n"
       "               faces, materials, pivot, min, max},\n"
       "             materials: every entry of FMaterial as {name, ambient, diffuse,\n"
-      "               specular, transparency, two_sided, texture, bump_map} (null for\n"
-      "               an empty entry),\n"
+      "               specular, transparency, two_sided, texture, bump_map,\n"
+      "               texture_file} (null for an empty entry); texture_file is the\n"
+      "               image the texture map names as found (relative to FILE's\n"
+      "               folder), null when there is none or it was not found,\n"
       "             render_order, min, max (the scene box), skeletons,\n"
-      "             error: null, or {type, message, offset, line} when the load failed.\n"
+      "             error: null, or {type, message, offset, line} when the load failed,\n"
+      "             warnings: what the load passed over and the texture images not\n"
+      "               found (each also on standard error).\n"
       "           Points are [x, y, z], colours [r, g, b]; names from inside the file\n"
       "           are converted from Windows-1252 to UTF-8, file names (the file and\n"
       "           a skeleton's name) are shown as the system gives them; a number\n"
       "           that is not finite is null.\n"
       "  --full   adds per mesh the arrays vertex, indices, mat_id (65535 is \"no\n"
-      "           material\"), face_normal, vnormal and mapping (in the summary: one\n"
-      "           line per vertex and per face).\n"
+      "           material\"), face_normal, vnormal, mapping and corner_normals (the\n"
+      "           normals the model is shaded with: three per face, from its smoothing\n"
+      "           groups, or as a MilkShape or .bin file stores them); in the summary:\n"
+      "           one line per vertex and per face.\n"
+      "%s"
       "  --help   this text.\n"
       "  --version  the program's name and version.\n"
       "\n"
@@ -57,7 +68,7 @@ void PrintHelp() {
       "as \"modelinfo: FILE: TYPE: MESSAGE (at byte N)\" on standard error, and in the\n"
       "JSON's error member with --json); 2 for a usage error, a missing file, one that\n"
       "is not a regular file, or a name whose ending no reader takes.\n",
-      ReadableEndings().c_str());
+      ReadableEndings().c_str(), kTexturePathHelp);
 }
 
 }  // namespace
@@ -66,9 +77,13 @@ int main(int argc, char** argv) {
   UseLargePagesForModels();
   bool json = false, full = false, optionsEnded = false;
   std::vector<std::string> files;
+  TTextureOptions textures;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+      const TOptionTaken taken = TakeTextureOption(argc, argv, i, textures, false);
+      if (taken == TOptionTaken::MissingValue) return UsageError(kTool, arg + " needs a value");
+      if (taken == TOptionTaken::Yes) continue;
       if (arg == "--json") {
         json = true;
       } else if (arg == "--full") {
@@ -105,6 +120,10 @@ int main(int argc, char** argv) {
     error = ReportOf(e);
   }
   if (!error && NothingRecognised(scene)) error = TErrorReport{"NothingRecognised", kNothingRecognised, {}, {}};
+  std::vector<std::optional<std::string>> textureFiles;
+  for (const auto& found : FindSceneTextures(scene, file, textures.SearchPath)) {
+    textureFiles.push_back(found ? std::optional(TexturePathFromModel(file, *found)) : std::nullopt);
+  }
 
   // Written as it is produced: the description of a large model never sits
   // in memory whole.
@@ -114,9 +133,12 @@ int main(int argc, char** argv) {
     w.BeginObject();
     w.Key("file").FileName(file);
     w.Key("format").String(FormatName(format));
-    WriteSceneJson(w, scene, full);
+    WriteSceneJson(w, scene, full, textureFiles);
     w.Key("error");
     error ? WriteErrorJson(w, *error) : void(w.Null());
+    w.Key("warnings").BeginArray();
+    for (const std::string& warning : scene.FWarnings) w.String(warning);
+    w.EndArray();
     w.EndObject();
     std::fwrite(out.data(), 1, out.size(), stdout);
   } else {
@@ -126,6 +148,7 @@ int main(int argc, char** argv) {
     SceneText(text, scene, full);
   }
   std::fflush(stdout);
+  PrintWarnings(kTool, file, scene.FWarnings);
   if (error) {
     std::fprintf(stderr, "%s\n", ErrorLine(kTool.Program, file, *error).c_str());
     return kExitFailed;

@@ -9,7 +9,9 @@
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "glwindow/glwindow.h"
 #include "glwindow/lights.h"
@@ -19,6 +21,7 @@
 #include "modellib/io/large_pages.h"
 #include "modellib/io/text.h"
 #include "modellib/scene.h"
+#include "modellib/scene_look.h"
 #include "modellib/version.h"
 #include "platform/win32.h"
 
@@ -29,6 +32,11 @@ std::string ModelFile = "cristallo1.3ds";
 // --fit: the model scaled and centred to fill the view, whatever its units.
 bool Fit = false;
 std::optional<TViewFit> ModelFit;
+// A model the user named is shown as its modelling program shaded it
+// (smoothing groups, textures); the default model keeps the plain drawing.
+bool Named = false;
+bool Textures = true;
+std::vector<std::string> TexturePath;
 
 constexpr double kFarPlane = 100.0;
 
@@ -37,6 +45,13 @@ void OpenGL_Texture() {}
 void OpenGL_CreateList() {
   OpenGL_Texture();
   Model.LoadModel3DS(0.25f, ModelFile);
+  if (Named && Model.Scene) {
+    auto look = std::make_shared<TSceneLook>(MakeSceneLook(*Model.Scene));
+    if (Textures) LoadSceneTextures(*Model.Scene, *look, ModelFile, TexturePath);
+    Model.FLook = look;
+    for (const std::string& warning : Model.Scene->FWarnings)
+      std::fprintf(stderr, "viewer: %s: warning: %s\n", ModelFile.c_str(), warning.c_str());
+  }
   TSceneBounds bounds;
   // Framed for the first view; turning it later keeps its size.
   if (Fit && Model.Scene && SceneBounds(*Model.Scene, &bounds)) {
@@ -95,7 +110,8 @@ int Run() {
   return 0;
 }
 
-constexpr const char* kUsage = "usage: viewer [--fit] [MODEL]\n";
+constexpr const char* kUsage =
+    "usage: viewer [--fit] [--no-textures] [--texture-path DIR] [MODEL]\n";
 
 // The command line; returns an exit code when the run ends here.
 std::optional<int> ParseArguments(int argc, char** argv) {
@@ -109,9 +125,13 @@ std::optional<int> ParseArguments(int argc, char** argv) {
             "Shows MODEL (a .3ds, .txt MilkShape 3D ASCII or .bin file; by default\n"
             "cristallo1.3ds in the working directory, which may be missing) in an\n"
             "800 x 600 window or full screen. Left drag turns the model, right drag\n"
-            "moves it nearer or farther, Escape ends.\n"
+            "moves it nearer or farther, Escape ends. A named MODEL is shaded as its\n"
+            "modelling program showed it: smooth across its smoothing groups and with\n"
+            "its materials' texture images (a warning names each one not found).\n"
             "\n"
             "  --fit      scale and centre the model to fill the view, whatever its size\n"
+            "  --no-textures  draw textured materials in their colour\n"
+            "  --texture-path DIR  also look for texture images in DIR (repeatable)\n"
             "  --help     this text\n"
             "  --version  the program's name and version\n"
             "\n"
@@ -126,6 +146,12 @@ std::optional<int> ParseArguments(int argc, char** argv) {
       }
       if (arg == "--fit") {
         Fit = true;
+      } else if (arg == "--no-textures") {
+        Textures = false;
+      } else if (arg == "--texture-path" && i + 1 < argc) {
+        TexturePath.emplace_back(argv[++i]);
+      } else if (arg.rfind("--texture-path=", 0) == 0) {
+        TexturePath.push_back(arg.substr(15));
       } else if (arg == "--") {
         optionsEnded = true;
       } else {
@@ -139,6 +165,7 @@ std::optional<int> ParseArguments(int argc, char** argv) {
       return 2;
     }
     named = true;
+    Named = true;
     ModelFile = arg;
   }
   if (!named) return std::nullopt;

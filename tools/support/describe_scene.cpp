@@ -1,5 +1,6 @@
 #include "tools/support/describe_scene.h"
 
+#include "modellib/corner_normals.h"
 #include "modellib/scene.h"
 #include "modellib/skeleton/skeleton.h"
 #include "tools/support/describe_skeleton.h"
@@ -15,7 +16,8 @@ void Array(TJsonWriter& json, const Items& items, F each) {
   json.EndArray();
 }
 
-void WriteMeshJson(TJsonWriter& json, const TGL3DSMesh& m, bool full) {
+void WriteMeshJson(TJsonWriter& json, const TGLTall3DSMesh& scene, const TGL3DSMesh& m,
+                   bool full) {
   json.BeginObject();
   json.Key("name").String(m.FName);
   json.Key("vertices").Integer(m.FNumVertex);
@@ -44,11 +46,14 @@ void WriteMeshJson(TJsonWriter& json, const TGL3DSMesh& m, bool full) {
     Array(json, m.FMapping, [&json](const TGLMap& t) {
       json.BeginCompactArray().Number(t.TU).Number(t.TV).EndArray();
     });
+    json.Key("corner_normals");
+    Array(json, CornerNormals(scene, m), point);
   }
   json.EndObject();
 }
 
-void WriteMaterialJson(TJsonWriter& json, const TGL3DSMaterial* m) {
+void WriteMaterialJson(TJsonWriter& json, const TGL3DSMaterial* m,
+                       const std::optional<std::string>& textureFile) {
   if (!m) {
     json.Null();
     return;
@@ -62,6 +67,8 @@ void WriteMaterialJson(TJsonWriter& json, const TGL3DSMaterial* m) {
   json.Key("two_sided").Bool(m->FTwoSided);
   json.Key("texture").String(m->FFileName);
   json.Key("bump_map").String(m->FBumpMapFileName);
+  json.Key("texture_file");
+  textureFile ? void(json.FileName(*textureFile)) : void(json.Null());
   json.EndObject();
 }
 
@@ -79,21 +86,24 @@ void WriteSkeletonsJson(TJsonWriter& json, const TGLTall3DSMesh& scene, bool ful
   json.EndArray();
 }
 
-void WriteSceneJson(TJsonWriter& json, const TGLTall3DSMesh& scene, bool full) {
+void WriteSceneJson(TJsonWriter& json, const TGLTall3DSMesh& scene, bool full,
+                    const std::vector<std::optional<std::string>>& textureFiles) {
   json.Key("type").Integer(scene.FType);
   json.Key("num_meshes").Integer(scene.FNumMeshes);
   json.Key("num_materials").Integer(scene.FNumMaterials);
   json.Key("meshes").BeginArray();
   for (const TGL3DSMesh* m : scene.FMesh) {
     if (m) {
-      WriteMeshJson(json, *m, full);
+      WriteMeshJson(json, scene, *m, full);
     } else {
       json.Null();
     }
   }
   json.EndArray();
   json.Key("materials").BeginArray();
-  for (const TGL3DSMaterial* m : scene.FMaterial) WriteMaterialJson(json, m);
+  for (size_t i = 0; i < scene.FMaterial.size(); ++i)
+    WriteMaterialJson(json, scene.FMaterial[i],
+                      i < textureFiles.size() ? textureFiles[i] : std::optional<std::string>());
   json.EndArray();
   json.Key("render_order").BeginCompactArray();
   for (int32_t i : scene.FRenderOrder) json.Integer(i);
