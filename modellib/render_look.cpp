@@ -71,7 +71,7 @@ void LoadSceneTextures(TGLTall3DSMesh& Scene, TSceneLook& Look, const std::strin
     auto it = uploaded.find(*files[i]);
     if (it == uploaded.end()) {
       GLuint name = 0;
-      if (std::optional<TTextureImage> image = ReadTextureImage(Scene, *m, *files[i])) {
+      if (std::optional<TTextureImage> image = ReadTextureImage(*m, *files[i], Scene.FWarnings)) {
         name = Upload(*image);
         if (!name)
           Scene.FWarnings.push_back("texture \"" + m->FFileName + "\" of material \"" + m->FName +

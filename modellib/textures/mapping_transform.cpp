@@ -34,3 +34,19 @@ TMappingTransform MaterialMapping(const TGL3DSMaterial& Material) {
   t.M[1][0] = s * su, t.M[1][1] = c * sv, t.M[1][2] = finite(Material.FVOff);
   return t;
 }
+
+TKhrTextureTransform KhrTextureTransform(const TGL3DSMaterial& Material) {
+  // With F(u, v) = (u, 1 - v) between the two spaces, the file's map A x + O
+  // becomes F A F: the scale stays, the rotation turns the other way, and the
+  // offset takes in where the file's V = 1 edge goes.
+  auto finite = [](float v) { return std::isfinite(v) ? double(v) : 0.0; };
+  const double su = MappingScaleU(Material), sv = MappingScaleV(Material);
+  const double angle = finite(Material.FRot) * std::numbers::pi / 180.0;
+  const double c = std::cos(angle), s = std::sin(angle);
+  TKhrTextureTransform t;
+  t.Scale[0] = su, t.Scale[1] = sv;
+  t.Rotation = -angle;
+  t.Offset[0] = finite(Material.FUOff) - s * sv;
+  t.Offset[1] = 1 - finite(Material.FVOff) - c * sv;
+  return t;
+}

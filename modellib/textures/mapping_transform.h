@@ -24,3 +24,14 @@ double MappingScaleV(const TGL3DSMaterial& Material);
 // False when the material's parameters are the defaults (the map is the
 // identity); then no transform needs writing.
 bool HasMappingTransform(const TGL3DSMaterial& Material);
+
+// The same map as glTF's KHR_texture_transform states it for glTF's texture
+// space, where V runs down (V' = 1 - V on both sides): offset, rotation
+// (radians) and scale, applied to (U, V) as offset + R(rotation) x scale x
+// (U, V) with R(a) = [cos a, -sin a; sin a, cos a].
+struct TKhrTextureTransform {
+  double Offset[2] = {0, 0};
+  double Rotation = 0;
+  double Scale[2] = {1, 1};
+};
+TKhrTextureTransform KhrTextureTransform(const TGL3DSMaterial& Material);

@@ -19,16 +19,21 @@ bool NamesTexture(const TGL3DSMaterial& Material);
 // Per entry of Scene.FMaterial, the file FindTexture finds for the texture map
 // (none for a material without one). Each textured material whose file is not
 // found adds the warning `texture "NAME" of material "MATERIAL" not found` to
-// Scene.FWarnings.
+// Warnings (the scene's FWarnings, or a writer's list).
+std::vector<std::optional<std::filesystem::path>> FindSceneTextures(
+    const TGLTall3DSMesh& Scene, const std::string& ModelFile,
+    const std::vector<std::string>& SearchPath, std::vector<std::string>& Warnings);
+// The same, the warnings going to Scene.FWarnings.
 std::vector<std::optional<std::filesystem::path>> FindSceneTextures(
     TGLTall3DSMesh& Scene, const std::string& ModelFile, const std::vector<std::string>& SearchPath);
 
 // The bytes of a found texture file, or none with the warning
-// `texture "NAME" of material "MATERIAL": PROBLEM` added to Scene.FWarnings.
-std::optional<std::vector<uint8_t>> ReadTextureFile(TGLTall3DSMesh& Scene,
-                                                    const TGL3DSMaterial& Material,
-                                                    const std::filesystem::path& File);
+// `texture "NAME" of material "MATERIAL": PROBLEM` added to Warnings.
+std::optional<std::vector<uint8_t>> ReadTextureFile(const TGL3DSMaterial& Material,
+                                                    const std::filesystem::path& File,
+                                                    std::vector<std::string>& Warnings);
 
 // The decoded picture of a found texture file, or none with the same warning.
-std::optional<TTextureImage> ReadTextureImage(TGLTall3DSMesh& Scene, const TGL3DSMaterial& Material,
-                                              const std::filesystem::path& File);
+std::optional<TTextureImage> ReadTextureImage(const TGL3DSMaterial& Material,
+                                              const std::filesystem::path& File,
+                                              std::vector<std::string>& Warnings);

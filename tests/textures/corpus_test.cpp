@@ -41,7 +41,7 @@ TEST(TexturedCorpus, ImagesThatAreThereAreFoundAndDecodeTheRestAreWarnings) {
         continue;
       }
       ++found;
-      EXPECT_TRUE(ReadTextureImage(scene, *m, *files[i])) << scene.FWarnings.back();
+      EXPECT_TRUE(ReadTextureImage(*m, *files[i], scene.FWarnings)) << scene.FWarnings.back();
     }
     EXPECT_EQ(scene.FWarnings.size() - before, missing);
     // The set named "..._missing" lacks its images on purpose; the others
