@@ -29,16 +29,6 @@ bool EndsWithFolded(const std::string& name, const char* ending) {
   return true;
 }
 
-uint16_t U16(std::span<const uint8_t> b, size_t at) {
-  return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
-}
-
-int32_t I32(std::span<const uint8_t> b, size_t at) {
-  return static_cast<int32_t>(static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
-                              static_cast<uint32_t>(b[at + 2]) << 16 |
-                              static_cast<uint32_t>(b[at + 3]) << 24);
-}
-
 bool SizeAllowed(int64_t width, int64_t height, std::string* problem) {
   if (width <= 0 || height <= 0) {
     *problem = "corrupt or unsupported: no picture size";
@@ -112,6 +102,17 @@ SDL_RWops* ReadOnly(std::span<const uint8_t> bytes) {
 }
 #endif
 
+#ifndef _WIN32
+uint16_t U16(std::span<const uint8_t> b, size_t at) {
+  return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
+}
+
+int32_t I32(std::span<const uint8_t> b, size_t at) {
+  return static_cast<int32_t>(static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
+                              static_cast<uint32_t>(b[at + 2]) << 16 |
+                              static_cast<uint32_t>(b[at + 3]) << 24);
+}
+
 // The size a PCX or BMP header claims, checked before any decoder sizes a
 // picture from it.
 bool HeaderSizeAllowed(std::span<const uint8_t> bytes, TImageFormat format, std::string* problem) {
@@ -132,6 +133,7 @@ bool HeaderSizeAllowed(std::span<const uint8_t> bytes, TImageFormat format, std:
   const int64_t height = I32(bytes, 22);
   return SizeAllowed(I32(bytes, 18), height < 0 ? -height : height, problem);
 }
+#endif
 
 }  // namespace
 

@@ -170,12 +170,10 @@ TEST(DecodeTextureImage, SizesBeyondTheLimitAreRefusedBeforeDecoding) {
   // data: nothing the size of the claim may be allocated.
   const TPicture small = Blocks(false);
   auto patch16 = [](std::string s, size_t at, unsigned v) {
-    s[at] = char(v & 0xFF), s[at + 1] = char(v >> 8);
-    return s;
+    return s.replace(at, 2, {char(v & 0xFF), char(v >> 8)});
   };
   auto patch32be = [](std::string s, size_t at, uint32_t v) {
-    for (int k = 0; k < 4; ++k) s[at + size_t(k)] = char(v >> (24 - 8 * k) & 0xFF);
-    return s;
+    return s.replace(at, 4, {char(v >> 24), char(v >> 16 & 0xFF), char(v >> 8 & 0xFF), char(v & 0xFF)});
   };
   bmpwriter::Format bmp24;
   std::string bmp = BmpOf(small, bmp24);

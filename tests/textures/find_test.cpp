@@ -3,6 +3,7 @@
 // that warns about what is missing.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -68,7 +69,17 @@ TEST(FindTexture, EachRuleInItsOrder) {
     const std::optional<fs::path> found = FindTexture(model, c.Name, search);
     ASSERT_EQ(found.has_value(), c.Found.has_value()) << (found ? found->string() : "none");
     if (found) {
+#ifdef _WIN32
+      // The system's names ignore letter case: a name as stored is found
+      // with the spelling it was asked for.
+      auto folded = [](std::string t) {
+        for (char& ch : t) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+        return t;
+      };
+      EXPECT_EQ(folded(TexturePathFromModel(model, *found)), folded(*c.Found));
+#else
       EXPECT_EQ(TexturePathFromModel(model, *found), *c.Found);
+#endif
     }
   }
 }
