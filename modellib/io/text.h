@@ -36,3 +36,16 @@ std::string ReplaceAll(std::string_view text, std::string_view oldPattern,
 // The ending that picks a file's reader: the last four characters of the
 // name, ASCII lower-cased, or the whole name lower-cased when it is shorter.
 std::string FileEnding(std::string_view name);
+
+// Windows-1252, the code page of text inside model files, against UTF-8, the
+// text of the system (file names, terminals, JSON, glTF). Every byte stands
+// for one character: the letters and signs of 0x80-0x9F, the five bytes the
+// code page leaves unassigned for the C1 controls of the same value (as
+// Windows converts them), every other byte for the code point of its value.
+// This is the one table; every conversion of the project goes through it.
+char32_t Windows1252CodePoint(unsigned char byte);
+// The byte that stands for the code point (the inverse of the above); false
+// when no byte does.
+bool Windows1252Byte(char32_t codePoint, char& byte);
+// Each byte as the UTF-8 of its character.
+std::string Windows1252ToUtf8(std::string_view text);
