@@ -66,6 +66,6 @@ void PrintWarnings(const TToolName& tool, const std::string& file,
                    const std::vector<std::string>& warnings) {
   for (const std::string& w : warnings) {
     std::fprintf(stderr, "%s: %s: warning: %s\n", tool.Program, FileNameText(file).c_str(),
-                 platform::Windows1252ToUtf8(w).c_str());
+                 Windows1252ToUtf8(w).c_str());
   }
 }
