@@ -13,11 +13,13 @@
 #include "modellib/writers/gltf_writer.h"
 #include "tools/support/describe_text.h"
 #include "tools/support/model_files.h"
+#include "tools/support/texture_options.h"
 #include "tools/support/tool_errors.h"
 
 namespace {
 
-constexpr TToolName kTool{"modelconv", "modelconv IN OUT.bin|OUT.gltf|OUT.glb"};
+constexpr TToolName kTool{"modelconv",
+                         "modelconv [--texture-path DIR] IN OUT.bin|OUT.gltf|OUT.glb"};
 
 constexpr int kExitConverted = 0;
 
@@ -53,7 +55,7 @@ TOutput OutputOf(const std::string& name) {
 
 void PrintHelp() {
   std::printf(
-      "usage: modelconv IN OUT.bin|OUT.gltf|OUT.glb\n"
+      "usage: modelconv [--texture-path DIR] IN OUT.bin|OUT.gltf|OUT.glb\n"
       "\n"
       "Loads IN as the model library does and writes it in the format OUT's ending\n"
       "names (any letter case). IN's reader is picked by the last four characters\n"
@@ -64,9 +66,15 @@ void PrintHelp() {
       "node trees with skins for the vertices bound to bones, and the key frames\n"
       "as one animation per skeleton: a BVH frame line k (from 0) at k times its\n"
       "Frame Time, MilkShape frame F at (F - 1) / 24 seconds. A .bvh file gives\n"
-      "its skeleton and motion alone. Texture file names become image URIs; the\n"
-      "images themselves are not copied. 3DS models are written at scale 1, pivots\n"
-      "subtracted, turned from their Z-up axes to glTF's Y-up ones.\n"
+      "its skeleton and motion alone. Normals follow the model's smoothing groups\n"
+      "(3DS) or are those it stores (MilkShape, .bin). Each texture map's image,\n"
+      "found beside IN (or where --texture-path names), goes into the .glb, or for\n"
+      "a .gltf into a file beside it named OUT's name, a dot and the image's name;\n"
+      "PNG and JPEG as they are, other formats as PNG. A 3DS map's scale, offset\n"
+      "and rotation become KHR_texture_transform. An image not found, or that\n"
+      "does not decode, leaves its material untextured, with a warning on standard\n"
+      "error. 3DS models are written at scale 1, pivots subtracted, turned from\n"
+      "their Z-up axes to glTF's Y-up ones.\n"
       "\n"
       "OUT.bin: the library's own binary format, which the viewer and modelinfo\n"
       "read back. 3DS models are written as the library loads them: at scale 1,\n"
@@ -81,8 +89,9 @@ void PrintHelp() {
       "An existing OUT is replaced.\n"
       "Nothing is written when IN fails to load.\n"
       "\n"
-      "Options: --help (this text); --version (the program's version); \"--\" ends\n"
-      "the options.\n"
+      "Options: --texture-path DIR (another folder to look for texture images in;\n"
+      "may be repeated); --help (this text); --version (the program's version);\n"
+      "\"--\" ends the options.\n"
       "\n"
       "Exit status: 0 when OUT was written; 1 when IN failed to load, nothing in it\n"
       "was recognised (no output is written then) or OUT could not be written,\n"
@@ -98,9 +107,13 @@ int main(int argc, char** argv) {
   UseLargePagesForModels();
   bool optionsEnded = false;
   std::vector<std::string> files;
+  TTextureOptions textures;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+      const TOptionTaken taken = TakeTextureOption(argc, argv, i, textures, false);
+      if (taken == TOptionTaken::MissingValue) return UsageError(kTool, arg + " needs a value");
+      if (taken == TOptionTaken::Yes) continue;
       if (arg == "--help" || arg == "-h") {
         PrintHelp();
         return kExitConverted;
@@ -148,7 +161,12 @@ int main(int argc, char** argv) {
     } else {
       TGltfOptions options;
       options.Binary = output == TOutput::Glb;
+      options.ModelFile = in;
+      options.TexturePath = textures.SearchPath;
+      std::vector<std::string> warnings;
+      options.Warnings = &warnings;
       SaveGltfToFile(scene, out, options);
+      PrintWarnings(kTool, in, warnings);
     }
   } catch (const std::exception& e) {
     return ReportFailure(kTool, out, e);

@@ -2,9 +2,21 @@
 
 #include <system_error>
 
+#include "modellib/io/text.h"
+
 namespace fs = std::filesystem;
 
 namespace {
+
+// A path from UTF-8 text, whatever the system's own narrow encoding.
+fs::path PathOf(const std::string& utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8Of(const fs::path& p) {
+  const std::u8string s = p.u8string();
+  return std::string(s.begin(), s.end());
+}
 
 bool SameFolded(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -30,17 +42,17 @@ bool IsFolder(const fs::path& p) {
 // The entry of folder whose name equals name with ASCII letters folded; the
 // exact spelling wins over others.
 std::optional<fs::path> EntryFolded(const fs::path& folder, const std::string& name) {
-  const fs::path exact = folder / name;
+  const fs::path exact = folder / PathOf(name);
   std::error_code ec;
   if (fs::exists(exact, ec)) return exact;
   std::optional<fs::path> found;
   fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    const std::string entry = it->path().filename().string();
+    const std::string entry = Utf8Of(it->path().filename());
     // The first in name order, so that the result does not depend on the
     // order the system lists a folder in.
-    if (SameFolded(entry, name) && (!found || entry < found->filename().string()))
-      found = folder / entry;
+    if (SameFolded(entry, name) && (!found || entry < Utf8Of(found->filename())))
+      found = folder / PathOf(entry);
   }
   return found;
 }
@@ -87,7 +99,8 @@ std::optional<fs::path> FindTexture(const std::string& ModelFile, const std::str
                                     const std::vector<std::string>& SearchPath) {
   if (Name.empty()) return std::nullopt;
   const fs::path folder = fs::path(ModelFile).parent_path();
-  const std::vector<std::string> steps = Steps(Name);
+  // Names inside model files are Windows-1252; the system's are UTF-8.
+  const std::vector<std::string> steps = Steps(Windows1252ToUtf8(Name));
   const std::string& last = steps.back();
   if (last.empty()) return std::nullopt;
   // A drive letter or a leading separator makes the stored path one of
@@ -96,7 +109,7 @@ std::optional<fs::path> FindTexture(const std::string& ModelFile, const std::str
                           (Name.size() > 1 && Name[1] == ':'));
   if (relative) {
     fs::path stored = folder;
-    for (const std::string& s : steps) stored /= s;
+    for (const std::string& s : steps) stored /= PathOf(s);
     if (IsFile(stored)) return stored;
     if (std::optional<fs::path> p = PathFolded(folder, steps); p && IsFile(*p)) return p;
   }
@@ -121,5 +134,6 @@ std::string TexturePathFromModel(const std::string& ModelFile, const fs::path& F
   fs::path found = fs::absolute(Found, ec);
   fs::path relative = found.lexically_normal().lexically_relative(folder.lexically_normal());
   if (relative.empty()) relative = found.lexically_normal();
-  return relative.generic_string();
+  const std::u8string text = relative.generic_u8string();
+  return std::string(text.begin(), text.end());
 }

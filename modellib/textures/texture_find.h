@@ -18,7 +18,8 @@
 // 4. that component in a folder named "textures", "maps" or "images" (in any
 //    case) in the model's folder, then in its parent;
 // 5. that component in each folder of SearchPath, in order.
-// Empty when Name is empty or none exists. The result is the path as composed
+// Name is Windows-1252 text from a model file, compared with the system's
+// UTF-8 names. Empty when Name is empty or none exists. The result is the path as composed
 // from ModelFile's folder (or the SearchPath entry), with the letter case
 // found on disk.
 std::optional<std::filesystem::path> FindTexture(const std::string& ModelFile,
@@ -26,5 +27,5 @@ std::optional<std::filesystem::path> FindTexture(const std::string& ModelFile,
                                                  const std::vector<std::string>& SearchPath);
 
 // Where a found texture lies, relative to ModelFile's folder ("maps/wood.bmp",
-// "../textures/a.png"), with forward slashes.
+// "../textures/a.png"), with forward slashes, in UTF-8.
 std::string TexturePathFromModel(const std::string& ModelFile, const std::filesystem::path& Found);

@@ -10,6 +10,11 @@
 
 namespace {
 
+std::string Utf8Of(const std::filesystem::path& p) {
+  const std::u8string s = p.u8string();
+  return std::string(s.begin(), s.end());
+}
+
 // name, or name-2, name-3, ... before the ending, whichever is not taken.
 std::string UniqueName(const std::string& name, std::set<std::string>& taken) {
   const size_t dot = name.find_last_of('.');
@@ -41,7 +46,7 @@ TGltfImages GltfImages(const TGLTall3DSMesh& Scene, const std::string& ModelFile
     int index = -1;
     if (std::optional<std::vector<uint8_t>> bytes = ReadTextureFile(material, *files[i], Warnings)) {
       std::string problem;
-      const std::string name = files[i]->filename().string();
+      const std::string name = Utf8Of(files[i]->filename());
       // Decoded even when kept as it is: a file glTF viewers cannot read
       // is no texture.
       if (std::optional<TTextureImage> image = DecodeTextureImage(*bytes, name, &problem)) {
@@ -54,7 +59,7 @@ TGltfImages GltfImages(const TGLTall3DSMesh& Scene, const std::string& ModelFile
         } else {
           gltf.MimeType = "image/png";
           gltf.Bytes = EncodePng(*image);
-          gltf.Name = UniqueName(files[i]->stem().string() + ".png", names);
+          gltf.Name = UniqueName(Utf8Of(files[i]->stem()) + ".png", names);
         }
         if (!gltf.Bytes.empty()) {
           out.Images.push_back(std::move(gltf));

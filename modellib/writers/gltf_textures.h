@@ -10,8 +10,8 @@
 class TGLTall3DSMesh;
 
 struct TGltfImage {
-  // A file name for the image beside a .gltf: the found file's name, ".png"
-  // for a converted one, made unique among the scene's images.
+  // A file name for the image beside a .gltf (UTF-8): the found file's name,
+  // ending ".png" for a converted one, made unique among the scene's images.
   std::string Name;
   std::string MimeType;  // "image/png" or "image/jpeg"
   std::vector<uint8_t> Bytes;

@@ -17,43 +17,21 @@
 #include <unordered_map>
 #include <vector>
 
+#include "modellib/corner_normals.h"
 #include "modellib/errors.h"
 #include "modellib/io/file_bytes.h"
+#include "modellib/io/output_file.h"
 #include "modellib/io/text.h"
 #include "modellib/scene.h"
 #include "modellib/skeleton/pose.h"
+#include "modellib/textures/mapping_transform.h"
+#include "modellib/writers/gltf_textures.h"
 #include "modellib/skeleton/skeleton.h"
 
 namespace {
 
 // Byte strings are Windows-1252; glTF's JSON is UTF-8.
 std::string Utf8(std::string_view text) { return Windows1252ToUtf8(text); }
-
-// A texture file name as a relative URI reference.
-std::string ImageUri(const std::string& fileName) {
-  std::string path = Utf8(fileName);
-  std::replace(path.begin(), path.end(), '\\', '/');
-  if (path.size() >= 2 && path[1] == ':' &&
-      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')))
-    path.erase(0, 2);
-  const size_t start = path.find_first_not_of('/');
-  path.erase(0, start == std::string::npos ? path.size() : start);
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string uri;
-  for (char ch : path) {
-    const auto b = static_cast<uint8_t>(ch);
-    const bool plain = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
-                       std::strchr("-._~/!$&'()*+,;=@", ch) != nullptr;
-    if (plain && b != 0) {
-      uri += ch;
-    } else {
-      uri += '%';
-      uri += kHex[b >> 4];
-      uri += kHex[b & 15];
-    }
-  }
-  return uri;
-}
 
 std::string BaseName(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
@@ -88,10 +66,61 @@ double Finite(double v) {
   return std::isfinite(v) ? v : 0;
 }
 
+// ---- texture images: where the images a glTF file refers to go.
+enum class TImagePlace {
+  InBuffer,  // .glb: in the binary chunk
+  Beside,    // .gltf written to a file: files beside it, relative URIs
+  DataUri,   // .gltf as bytes only: inline
+};
+
+// A file name as a relative URI reference: UTF-8 as the system gives it,
+// percent-encoded but for the unreserved characters.
+std::string PercentEncoded(const std::string& name) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri;
+  for (char ch : name) {
+    const auto b = static_cast<uint8_t>(ch);
+    const bool plain = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
+                       ch == '-' || ch == '.' || ch == '_' || ch == '~';
+    if (plain) {
+      uri += ch;
+    } else {
+      uri += '%';
+      uri += kHex[b >> 4];
+      uri += kHex[b & 15];
+    }
+  }
+  return uri;
+}
+
+std::string Base64(const std::vector<uint8_t>& bytes) {
+  static constexpr char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    const size_t n = std::min<size_t>(3, bytes.size() - i);
+    uint32_t v = uint32_t(bytes[i]) << 16;
+    if (n > 1) v |= uint32_t(bytes[i + 1]) << 8;
+    if (n > 2) v |= bytes[i + 2];
+    for (size_t k = 0; k < 4; ++k) out += k <= n ? kDigits[v >> (18 - 6 * k) & 63] : '=';
+  }
+  return out;
+}
+
 class TGltfBuilder {
  public:
-  TGltfBuilder(const TGLTall3DSMesh& scene, const TGltfOptions& options)
-      : FScene(scene), FOptions(options), FMirrored(scene.FType == Mesh3DS) {
+  // besidePrefix: what the names of images beside a .gltf start with.
+  TGltfBuilder(const TGLTall3DSMesh& scene, const TGltfOptions& options, TImagePlace place,
+               std::string besidePrefix = {})
+      : FScene(scene),
+        FOptions(options),
+        FMirrored(scene.FType == Mesh3DS),
+        FImagePlace(place),
+        FBesidePrefix(std::move(besidePrefix)) {
+    std::vector<std::string> ignored;
+    std::vector<std::string>& warnings = options.Warnings ? *options.Warnings : ignored;
+    FImages = GltfImages(scene, options.ModelFile, options.TexturePath, warnings);
     FModel.asset.version = "2.0";
     FModel.asset.generator = "cristallo modellib";
     FModel.buffers.emplace_back();
@@ -179,9 +208,11 @@ class TGltfBuilder {
     material.pbrMetallicRoughness.roughnessFactor = 1;
     if (alpha < 1) material.alphaMode = "BLEND";
     material.doubleSided = m.FTwoSided;
-    if (m.FHasTextureMap && !m.FFileName.empty()) {
-      material.pbrMetallicRoughness.baseColorTexture.index = TextureOf(m.FFileName);
-      material.pbrMetallicRoughness.baseColorTexture.texCoord = 0;
+    if (index < FImages.OfMaterial.size() && FImages.OfMaterial[index] >= 0) {
+      tinygltf::TextureInfo& info = material.pbrMetallicRoughness.baseColorTexture;
+      info.index = TextureOf(FImages.OfMaterial[index]);
+      info.texCoord = 0;
+      if (HasMappingTransform(m)) AddTextureTransform(info, KhrTextureTransform(m));
     }
     FModel.materials.push_back(material);
     const int result = static_cast<int>(FModel.materials.size() - 1);
@@ -189,19 +220,46 @@ class TGltfBuilder {
     return result;
   }
 
-  int TextureOf(const std::string& fileName) {
-    auto it = FTextures.find(fileName);
+  // ---- texture images (gltf_textures.h): one glTF image and texture each
+
+  int TextureOf(int imageIndex) {
+    auto it = FTextures.find(imageIndex);
     if (it != FTextures.end()) return it->second;
+    const TGltfImage& source = FImages.Images[static_cast<size_t>(imageIndex)];
     tinygltf::Image image;
-    image.name = Utf8(fileName);
-    image.uri = ImageUri(fileName);
+    image.name = source.Name;
+    switch (FImagePlace) {
+      case TImagePlace::InBuffer:
+        image.mimeType = source.MimeType;
+        image.bufferView = AddView(source.Bytes.data(), source.Bytes.size(), 0);
+        break;
+      case TImagePlace::Beside:
+        image.uri = PercentEncoded(BesideName(source));
+        break;
+      case TImagePlace::DataUri:
+        image.uri = "data:" + source.MimeType + ";base64," + Base64(source.Bytes);
+        break;
+    }
     FModel.images.push_back(image);
     tinygltf::Texture texture;
     texture.source = static_cast<int>(FModel.images.size() - 1);
     FModel.textures.push_back(texture);
     const int result = static_cast<int>(FModel.textures.size() - 1);
-    FTextures.emplace(fileName, result);
+    FTextures.emplace(imageIndex, result);
     return result;
+  }
+
+  void AddTextureTransform(tinygltf::TextureInfo& info, const TKhrTextureTransform& t) {
+    tinygltf::Value::Object transform;
+    transform["offset"] = tinygltf::Value(tinygltf::Value::Array{
+        tinygltf::Value(Finite(t.Offset[0])), tinygltf::Value(Finite(t.Offset[1]))});
+    transform["rotation"] = tinygltf::Value(Finite(t.Rotation));
+    transform["scale"] = tinygltf::Value(tinygltf::Value::Array{
+        tinygltf::Value(Finite(t.Scale[0])), tinygltf::Value(Finite(t.Scale[1]))});
+    info.extensions["KHR_texture_transform"] = tinygltf::Value(std::move(transform));
+    std::vector<std::string>& used = FModel.extensionsUsed;
+    if (std::find(used.begin(), used.end(), "KHR_texture_transform") == used.end())
+      used.push_back("KHR_texture_transform");
   }
 
   bool Textured(int material) const {
@@ -213,25 +271,17 @@ class TGltfBuilder {
 
   TVec3d Out(const TVec3d& v) const { return FMirrored ? TVec3d{v.X, v.Y, -v.Z} : v; }
 
-  // The normal of one face corner, in the written axes.
-  TVec3d CornerNormal(const TGL3DSMesh& mesh, size_t face, size_t corner, uint16_t vertex,
+  // The normal of one face corner (CornerNormals), in the written axes.
+  TVec3d CornerNormal(const std::vector<T3DPoint>& normals, size_t corner,
                       const TVec3d& geometric) const {
-    const T3DPoint* n = nullptr;
-    if (FMirrored) {
-      if (face < mesh.FaceNormal.size()) n = &mesh.FaceNormal[face];
-    } else if (corner < mesh.FNormalIndices.size()) {
-      const uint16_t k = mesh.FNormalIndices[corner];
-      if (k < mesh.FVNormal.size()) n = &mesh.FVNormal[k];
-    } else if (vertex < mesh.FVNormal.size()) {
-      n = &mesh.FVNormal[vertex];
-    }
     TVec3d unit;
-    if (n && Unit(Out(Vec(*n)), &unit)) return unit;
+    if (corner < normals.size() && Unit(Out(Vec(normals[corner])), &unit)) return unit;
     return geometric;
   }
 
   void AddMesh(const TGL3DSMesh& mesh, const TGLSkeleton* skeleton) {
     const std::vector<T3DPoint> positions = ModelSpaceVertices(FScene, mesh);
+    const std::vector<T3DPoint> normals = CornerNormals(FScene, mesh);
     const size_t vertexCount =
         std::min(positions.size(), static_cast<size_t>(std::max(mesh.FNumVertex, 0)));
     const size_t faceCount =
@@ -280,7 +330,7 @@ class TGltfBuilder {
         TVec3d geometric{0, 0, 1};
         Unit(Cross(Sub(corners[1], corners[0]), Sub(corners[2], corners[0])), &geometric);
         for (int c = 0; c < 3; ++c) {
-          const TVec3d n = CornerNormal(mesh, f, 3 * f + c, k[c], geometric);
+          const TVec3d n = CornerNormal(normals, 3 * f + c, geometric);
           const auto key = std::make_tuple(k[c], static_cast<float>(n.X), static_cast<float>(n.Y),
                                            static_cast<float>(n.Z));
           auto [it, added] = made.try_emplace(key, static_cast<uint32_t>(made.size()));
@@ -528,7 +578,14 @@ class TGltfBuilder {
   const bool FMirrored;
   tinygltf::Model FModel;
   std::map<size_t, int> FMaterials;
-  std::map<std::string, int> FTextures;
+  std::map<int, int> FTextures;  // image index -> texture
+  const TImagePlace FImagePlace;
+  const std::string FBesidePrefix;
+  TGltfImages FImages;
+
+ public:
+  const TGltfImages& Images() const { return FImages; }
+  std::string BesideName(const TGltfImage& image) const { return FBesidePrefix + image.Name; }
   std::vector<int> FMeshNodes;
   std::vector<int> FSkinSkeletonNodes;  // node of each bone of the skin skeleton, -1 for none
   std::vector<uint16_t> FJointOf;       // joint of each such bone
@@ -539,7 +596,8 @@ class TGltfBuilder {
   bool FNeedsUnbound = false;
 };
 
-// Images are referenced by their URI, never written or embedded.
+// tinygltf writes no image file of its own: the URI or buffer view the
+// builder gave each image is written as it is.
 bool KeepImageUri(const std::string*, const std::string*, const tinygltf::Image*, bool,
                   std::string*, void*) {
   return false;
@@ -547,24 +605,46 @@ bool KeepImageUri(const std::string*, const std::string*, const tinygltf::Image*
 
 }  // namespace
 
-std::string SaveGltfToBytes(const TGLTall3DSMesh& scene, const TGltfOptions& options) {
-  tinygltf::Model model;
-  {
-    TGltfBuilder builder(scene, options);
-    model = builder.Build();
-  }
+namespace {
+
+std::string GltfBytes(TGltfBuilder& builder, bool binary) {
+  tinygltf::Model model = builder.Build();
   std::ostringstream out;
   tinygltf::TinyGLTF gltf;
   gltf.SetImageWriter(KeepImageUri, nullptr);
-  if (!gltf.WriteGltfSceneToStream(&model, out, /*prettyPrint=*/!options.Binary,
-                                   /*writeBinary=*/options.Binary))
+  if (!gltf.WriteGltfSceneToStream(&model, out, /*prettyPrint=*/!binary, /*writeBinary=*/binary))
     throw ModelError("StreamWriteError", "Stream write error");
   return std::move(out).str();
 }
 
+}  // namespace
+
+std::string SaveGltfToBytes(const TGLTall3DSMesh& scene, const TGltfOptions& options) {
+  TGltfBuilder builder(scene, options,
+                       options.Binary ? TImagePlace::InBuffer : TImagePlace::DataUri);
+  return GltfBytes(builder, options.Binary);
+}
+
 void SaveGltfToFile(const TGLTall3DSMesh& scene, const std::string& fileName,
                     const TGltfOptions& options) {
-  const std::string bytes = SaveGltfToBytes(scene, options);
+  // A .gltf's images are files beside it, named after it ("jeep.floor.png"),
+  // so that they travel with it and never take the name of a file the user
+  // keeps there.
+  const std::filesystem::path out(fileName);
+  const std::u8string stem = out.stem().u8string();
+  TGltfBuilder builder(scene, options, options.Binary ? TImagePlace::InBuffer : TImagePlace::Beside,
+                       std::string(stem.begin(), stem.end()) + ".");
+  const std::string bytes = GltfBytes(builder, options.Binary);
+  if (!options.Binary) {
+    for (const TGltfImage& image : builder.Images().Images) {
+      const std::string utf8 = builder.BesideName(image);
+      const std::string name =
+          (out.parent_path() / std::filesystem::path(std::u8string(utf8.begin(), utf8.end())))
+              .string();
+      WriteOutputFile(name, std::string_view(reinterpret_cast<const char*>(image.Bytes.data()),
+                                             image.Bytes.size()));
+    }
+  }
   const std::string quoted = "\"" + fileName + "\"";
   if (fileName.empty() || fileName.find('\0') != std::string::npos)
     throw ModelError("FileCreateError", "Unable to create file " + quoted);
