@@ -35,6 +35,9 @@
 #include "modellib/skeleton/skeleton.h"
 #include "modellib/io/text.h"
 #include "platform/offscreen.h"
+#ifndef _WIN32
+#include "platform/egl/surfaceless.h"
+#endif
 #include "tools/support/model_files.h"
 #include "tools/support/texture_options.h"
 #include "tools/support/tool_errors.h"
@@ -44,7 +47,7 @@ namespace {
 constexpr TToolName kTool{
     "modelshot",
     "modelshot MODEL OUT.png [--size WxH] [--rotate X,Y] [--depth D] [--colours] [--frame N]"
-    " [--fit] [--no-textures] [--texture-path DIR]"};
+    " [--fit] [--thumbnail N] [--no-display] [--no-textures] [--texture-path DIR]"};
 
 constexpr int kExitWritten = 0;
 
@@ -61,6 +64,8 @@ struct Options {
   float XRot = 0, YRot = 0, Depth = 0;
   bool Colours = false;
   bool Fit = false;
+  bool NoDisplay = false;
+  bool Thumbnail = false;
   std::optional<double> Frame;
   TTextureOptions Textures;
 };
@@ -68,11 +73,13 @@ struct Options {
 void PrintHelp() {
   std::printf(
       "usage: modelshot MODEL OUT.png [--size WxH] [--rotate X,Y] [--depth D] [--colours]\n"
-      "                 [--frame N] [--fit] [--no-textures] [--texture-path DIR]\n"
+      "                 [--frame N] [--fit] [--thumbnail N] [--no-display]\n"
+      "                 [--no-textures] [--texture-path DIR]\n"
       "\n"
       "Draws MODEL as the viewer shows it and writes the picture to OUT.png (RGB,\n"
       "8 bits a channel). The reader is picked by the last four characters of the\n"
-      "name, in any letter case: %s.\n"
+      "name, in any letter case: %s; where they name none, by\n"
+      "the file's first bytes (as a file manager recognises model files).\n"
       "The picture uses the viewer's set-up: a 45 degree perspective with the far\n"
       "plane at 100, the scene moved to (0, -8, -80), its one light above the model,\n"
       "its fixed grey material, front faces culled, 3DS models at scale 0.25, on a\n"
@@ -97,6 +104,10 @@ void PrintHelp() {
       "                 end key holds) and draw the meshes skinned to it\n"
       "  --fit          scale and centre the model so that it fills the view,\n"
       "                 whatever its size; it turns about its own centre\n"
+      "  --thumbnail N  a thumbnail: N x N pixels, framed as --fit does, a skinned\n"
+      "                 mesh in its bind pose unless --frame is given\n"
+      "  --no-display   draw without any display server (EGL, surfaceless), even\n"
+      "                 where an X display could be opened\n"
       "%s"
       "%s"
       "  --help         this text\n"
@@ -106,9 +117,11 @@ void PrintHelp() {
       "each joint to its parent, in the bind pose or at --frame N, scaled and centred\n"
       "to fill the view.\n"
       "\n"
-      "It needs an X display with GLX, like any OpenGL program on X11, but shows no\n"
-      "window; without a desktop run it under Xvfb, e.g.\n"
-      "  xvfb-run -a modelshot model.3ds model.png\n"
+      "It shows no window. Where an X display can be opened it draws there with\n"
+      "GLX, like any OpenGL program on X11; where none can (DISPLAY unset, as on a\n"
+      "build machine, in a container or in a file manager's thumbnailer), or with\n"
+      "--no-display, it draws with Mesa's EGL and no display server at all. On\n"
+      "the same machine both give the same picture.\n"
       "\n"
       "Exit status: 0 when the picture was written; 1 when the model failed to load\n"
       "(\"modelshot: FILE: TYPE: MESSAGE (at byte N)\"), holds nothing to draw, or\n"
@@ -171,6 +184,10 @@ std::optional<int> ParseArguments(int argc, char** argv, Options* o) {
       o->Fit = true;
       continue;
     }
+    if (arg == "--no-display") {
+      o->NoDisplay = true;
+      continue;
+    }
     switch (TakeTextureOption(argc, argv, i, o->Textures, true)) {
       case TOptionTaken::Yes:
         continue;
@@ -185,7 +202,8 @@ std::optional<int> ParseArguments(int argc, char** argv, Options* o) {
     if (equals != arg.npos) {
       value = arg.substr(equals + 1);
       arg.resize(equals);
-    } else if (arg == "--size" || arg == "--rotate" || arg == "--depth" || arg == "--frame") {
+    } else if (arg == "--size" || arg == "--rotate" || arg == "--depth" || arg == "--frame" ||
+               arg == "--thumbnail") {
       if (i + 1 >= argc) return UsageError(kTool, arg + " needs a value");
       value = argv[++i];
     }
@@ -197,6 +215,13 @@ std::optional<int> ParseArguments(int argc, char** argv, Options* o) {
         return UsageError(kTool, "--size wants WxH, each side 1 to " + std::to_string(kMaxSide) +
                                      ", not \"" + value + "\"");
       o->Width = *w, o->Height = *h;
+    } else if (arg == "--thumbnail") {
+      const std::optional<int> side = ParseSide(value);
+      if (!side)
+        return UsageError(kTool, "--thumbnail wants a size in pixels, 1 to " +
+                                     std::to_string(kMaxSide) + ", not \"" + value + "\"");
+      o->Width = o->Height = *side;
+      o->Fit = o->Thumbnail = true;
     } else if (arg == "--rotate") {
       std::optional<float> x, y;
       if (SplitPair(value, ',', &a, &b)) x = ParseFloat(a), y = ParseFloat(b);
@@ -231,11 +256,12 @@ const TGLSkeleton* DrawnSkeleton(const TGLTall3DSMesh& scene) {
   return nullptr;
 }
 
-// Moves every skinned vertex to its place at the frame.
-void PoseMeshes(TGLTall3DSMesh& scene, double frame) {
+// Moves every skinned vertex to its place at the frame, or without one in
+// the bind pose (the model as it was made).
+void PoseMeshes(TGLTall3DSMesh& scene, const std::optional<double>& frame) {
   const TGLSkeleton* skeleton = SkinSkeleton(scene);
   if (!skeleton) return;
-  const std::vector<CLSMatrix> pose = PoseAt(*skeleton, frame);
+  const std::vector<CLSMatrix> pose = frame ? PoseAt(*skeleton, *frame) : BindPose(*skeleton);
   for (int32_t i = 0; i < scene.FNumMeshes && static_cast<size_t>(i) < scene.FMesh.size(); ++i) {
     TGL3DSMesh* mesh = scene.FMesh[static_cast<size_t>(i)];
     if (!mesh) continue;
@@ -330,6 +356,29 @@ void Draw(TGL3DSModel& model, const Options& o) {
   glPopMatrix();
 }
 
+// The display's offscreen context, or where there is none (or with
+// --no-display) one that needs no display server. A display that opens but
+// cannot draw offscreen (an X server without GLX) falls back too: the
+// renderer is the same, so the picture is.
+std::unique_ptr<platform::OffscreenContext> CreateContext(const Options& o, std::string* error) {
+#ifdef _WIN32
+  // WGL needs no display server.
+  return platform::CreateOffscreenContext(o.Width, o.Height, error);
+#else
+  std::string displayError;
+  if (!o.NoDisplay) {
+    if (auto context = platform::CreateOffscreenContext(o.Width, o.Height, &displayError))
+      return context;
+  }
+  std::string surfacelessError;
+  if (auto context = platform::CreateOffscreenContext(o.Width, o.Height, &surfacelessError,
+                                                      platform::MakeSurfacelessOffscreen))
+    return context;
+  *error = o.NoDisplay ? surfacelessError : displayError + "; without it: " + surfacelessError;
+  return nullptr;
+#endif
+}
+
 // Writes RGB pixels, rows from the top, as a PNG file.
 bool WritePngFile(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb) {
 #ifdef _WIN32
@@ -371,26 +420,31 @@ int main(int argc, char** argv) {
 
   if (const std::string problem = InputFileProblem(o.Model); !problem.empty())
     return FileError(kTool, o.Model, problem);
-  if (!CanLoad(FormatOf(o.Model)))
+  TModelFormat format = FormatOf(o.Model);
+  if (!CanLoad(format)) format = FormatOfContent(o.Model);
+  if (!CanLoad(format))
     return FileError(kTool, o.Model,
-                     "no reader for this ending (read are " + ReadableEndings() + ")", kExitUsage);
+                     "no reader for this ending (read are " + ReadableEndings() +
+                         ") and no model file's mark at its start",
+                     kExitUsage);
 
   // Loaded before any GL exists: loading needs none, and a bad file then
   // fails without a display.
   auto scene = std::make_unique<TGLTall3DSMesh>();
   scene->FMasterScale = kModelScale;
   try {
-    LoadModelFile(*scene, o.Model);
+    LoadModelFile(*scene, o.Model, format);
   } catch (const std::exception& e) {
     return ReportFailure(kTool, o.Model, e);
   }
   if (scene->FNumMeshes <= 0 && !DrawnSkeleton(*scene))
     return FileError(kTool, o.Model, "no meshes to draw", kExitFailed);
-  if (o.Frame) PoseMeshes(*scene, *o.Frame);
+  // A thumbnail shows a skinned mesh as it was made, not in the bone space
+  // loading leaves its vertices in.
+  if (o.Frame || o.Thumbnail) PoseMeshes(*scene, o.Frame);
 
   std::string error;
-  std::unique_ptr<platform::OffscreenContext> context =
-      platform::CreateOffscreenContext(o.Width, o.Height, &error);
+  std::unique_ptr<platform::OffscreenContext> context = CreateContext(o, &error);
   if (!context) {
     std::fprintf(stderr, "%s: %s\n", kTool.Program, error.c_str());
     return kExitFailed;

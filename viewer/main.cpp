@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <memory>
 #include <string>
@@ -24,11 +25,16 @@
 #include "modellib/scene_look.h"
 #include "modellib/version.h"
 #include "platform/win32.h"
+#include "tools/support/model_files.h"
 
 namespace {
 
 TGL3DSModel Model;
 std::string ModelFile = "cristallo1.3ds";
+// A named model whose ending names no mesh reader, read by the mark at its
+// start (a file manager opens files it recognised by content); None for
+// the usual reading by ending.
+TModelFormat ContentFormat = TModelFormat::None;
 // --fit: the model scaled and centred to fill the view, whatever its units.
 bool Fit = false;
 std::optional<TViewFit> ModelFit;
@@ -44,7 +50,16 @@ void OpenGL_Texture() {}
 
 void OpenGL_CreateList() {
   OpenGL_Texture();
-  Model.LoadModel3DS(0.25f, ModelFile);
+  if (ContentFormat == TModelFormat::None) {
+    Model.LoadModel3DS(0.25f, ModelFile);
+  } else {
+    // LoadModel3DS's steps, with the reader the content chose.
+    Model.FileName = ModelFile;
+    Model.FCreatedScenes.push_back(std::make_unique<TGLTall3DSMesh>());
+    Model.Scene = Model.FCreatedScenes.back().get();
+    Model.Scene->FMasterScale = 0.25f;
+    LoadModelFile(*Model.Scene, ModelFile, ContentFormat);
+  }
   if (Named && Model.Scene) {
     auto look = std::make_shared<TSceneLook>(MakeSceneLook(*Model.Scene));
     if (Textures) LoadSceneTextures(*Model.Scene, *look, ModelFile, TexturePath);
@@ -123,7 +138,8 @@ std::optional<int> ParseArguments(int argc, char** argv) {
         std::printf(
             "%s\n"
             "Shows MODEL (a .3ds, .txt MilkShape 3D ASCII or .bin file; by default\n"
-            "cristallo1.3ds in the working directory, which may be missing) in an\n"
+            "cristallo1.3ds in the working directory, which may be missing; a file\n"
+            "whose name has none of these endings is read by the mark at its start) in an\n"
             "800 x 600 window or full screen. Left drag turns the model, right drag\n"
             "moves it nearer or farther, Escape ends. A named MODEL is shaded as its\n"
             "modelling program showed it: smooth across its smoothing groups and with\n"
@@ -174,10 +190,17 @@ std::optional<int> ParseArguments(int argc, char** argv) {
   std::error_code ec;
   const auto status = std::filesystem::status(ModelFile, ec);
   const std::string ending = FileEnding(ModelFile);
-  const char* problem = !std::filesystem::exists(status)           ? "no such file"
-                        : std::filesystem::is_directory(status)    ? "is a directory"
-                        : ending == ".bvh"                         ? "a skeleton file has no meshes to show (modelshot draws its bones)"
-                        : ending != ".3ds" && ending != ".txt" && ending != ".bin"
+  const bool meshEnding = ending == ".3ds" || ending == ".txt" || ending == ".bin";
+  const bool regular = std::filesystem::is_regular_file(status);
+  if (!meshEnding && ending != ".bvh" && regular) {
+    ContentFormat = FormatOfContent(ModelFile);
+    if (ContentFormat == TModelFormat::Skeleton) ContentFormat = TModelFormat::None;
+  }
+  const char* problem = !std::filesystem::exists(status)        ? "no such file"
+                        : std::filesystem::is_directory(status) ? "is a directory"
+                        : ending == ".bvh"
+                            ? "a skeleton file has no meshes to show (modelshot draws its bones)"
+                        : !meshEnding && ContentFormat == TModelFormat::None
                             ? "no mesh reader for this ending (read are .3ds, .txt, .bin)"
                             : nullptr;
   if (problem) {
