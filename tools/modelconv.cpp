@@ -15,11 +15,12 @@
 #include "tools/support/model_files.h"
 #include "tools/support/texture_options.h"
 #include "tools/support/tool_errors.h"
+#include "tools/support/tool_run.h"
 
 namespace {
 
 constexpr TToolName kTool{"modelconv",
-                         "modelconv [--texture-path DIR] IN OUT.bin|OUT.gltf|OUT.glb"};
+                         "modelconv [--strict] [--texture-path DIR] IN OUT.bin|OUT.gltf|OUT.glb"};
 
 constexpr int kExitConverted = 0;
 
@@ -55,7 +56,7 @@ TOutput OutputOf(const std::string& name) {
 
 void PrintHelp() {
   std::printf(
-      "usage: modelconv [--texture-path DIR] IN OUT.bin|OUT.gltf|OUT.glb\n"
+      "usage: modelconv [--strict] [--texture-path DIR] IN OUT.bin|OUT.gltf|OUT.glb\n"
       "\n"
       "Loads IN as the model library does and writes it in the format OUT's ending\n"
       "names (any letter case). IN's reader is picked by the last four characters\n"
@@ -86,12 +87,22 @@ void PrintHelp() {
       "corner at each vertex. A texture or bump map name of one character cannot be\n"
       "stored, and the conversion is refused.\n"
       "\n"
-      "An existing OUT is replaced.\n"
+      "OUT is written whole or not at all: to a new file beside it, which then\n"
+      "replaces the old one (through a symbolic link: the link's target, the link\n"
+      "stays). A named pipe or a character device is written to directly. When the\n"
+      "write fails (a full disk), the old OUT is left as it was and nothing else is.\n"
       "Nothing is written when IN fails to load.\n"
       "\n"
-      "Options: --texture-path DIR (another folder to look for texture images in;\n"
-      "may be repeated); --help (this text); --version (the program's version);\n"
-      "\"--\" ends the options.\n"
+      "Warnings: an IN that loads but is not whole or not consistent (a chunk that\n"
+      "runs past the end of the file, fewer or more frame lines than declared) is\n"
+      "converted as far as it was read, and each finding is reported as\n"
+      "\"modelconv: IN: warning: MESSAGE\" on standard error; so is a texture image\n"
+      "that glTF export cannot find or use (its material is written untextured).\n"
+      "\n"
+      "Options: --strict (a load with warnings fails: nothing is written, exit\n"
+      "status 1; warnings of the export make the exit status 1); --texture-path DIR\n"
+      "(another folder to look for texture images in; may be repeated); --help\n"
+      "(this text); --version (the program's version); \"--\" ends the options.\n"
       "\n"
       "Exit status: 0 when OUT was written; 1 when IN failed to load, nothing in it\n"
       "was recognised (no output is written then) or OUT could not be written,\n"
@@ -103,9 +114,9 @@ void PrintHelp() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
   UseLargePagesForModels();
-  bool optionsEnded = false;
+  bool strict = false, optionsEnded = false;
   std::vector<std::string> files;
   TTextureOptions textures;
   for (int i = 1; i < argc; ++i) {
@@ -119,6 +130,8 @@ int main(int argc, char** argv) {
         return kExitConverted;
       } else if (arg == "--version") {
         return PrintVersion(kTool);
+      } else if (arg == "--strict") {
+        strict = true;
       } else if (arg == "--") {
         optionsEnded = true;
       } else {
@@ -150,11 +163,16 @@ int main(int argc, char** argv) {
   try {
     LoadModelFile(scene, in);
   } catch (const std::exception& e) {
+    PrintWarnings(kTool, in, scene.FWarnings);
     return ReportFailure(kTool, in, e);
   }
-  // An empty output would pass for a converted model.
+  // An empty output would pass for a converted model. (What the reader
+  // passed over in a file it recognised nothing in says nothing more.)
   if (NothingRecognised(scene))
     return FileError(kTool, in, std::string(kNothingRecognised) + "; nothing written", kExitFailed);
+  PrintWarnings(kTool, in, scene.FWarnings);
+  if (strict && !scene.FWarnings.empty())
+    return FileError(kTool, in, "the load had warnings (--strict); nothing written", kExitFailed);
   try {
     if (output == TOutput::Bin) {
       scene.SaveBinToFile(out);
@@ -163,10 +181,14 @@ int main(int argc, char** argv) {
       options.Binary = output == TOutput::Glb;
       options.ModelFile = in;
       options.TexturePath = textures.SearchPath;
-      std::vector<std::string> warnings;
-      options.Warnings = &warnings;
+      options.Warnings = &scene.FWarnings;
+      const size_t loadWarnings = scene.FWarnings.size();
       SaveGltfToFile(scene, out, options);
-      PrintWarnings(kTool, in, warnings);
+      const std::vector<std::string> exportWarnings(
+          scene.FWarnings.begin() + static_cast<std::ptrdiff_t>(loadWarnings), scene.FWarnings.end());
+      PrintWarnings(kTool, in, exportWarnings);
+      if (strict && !exportWarnings.empty())
+        return FileError(kTool, in, "the export had warnings (--strict)", kExitFailed);
     }
   } catch (const std::exception& e) {
     return ReportFailure(kTool, out, e);
@@ -177,4 +199,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s: note: the skeleton is not written (.bin holds meshes only)\n",
                  kTool.Program, FileNameText(in).c_str());
   return kExitConverted;
+}
+
+int main(int argc, char** argv) {
+  return RunTool(kTool, argc, argv, Run);
 }

@@ -17,17 +17,18 @@
 #include "tools/support/model_files.h"
 #include "tools/support/texture_options.h"
 #include "tools/support/tool_errors.h"
+#include "tools/support/tool_run.h"
 
 namespace {
 
 constexpr TToolName kTool{"modelinfo",
-                         "modelinfo [--json] [--full] [--texture-path DIR] FILE"};
+                         "modelinfo [--json] [--full] [--strict] [--texture-path DIR] FILE"};
 
 constexpr int kExitLoaded = 0;
 
 void PrintHelp() {
   std::printf(
-      "usage: modelinfo [--json] [--full] [--texture-path DIR] FILE\n"
+      "usage: modelinfo [--json] [--full] [--strict] [--texture-path DIR] FILE\n"
       "\n"
       "Loads FILE as the model library does and prints what the scene holds.\n"
       "The reader is picked by the last four characters of the name, in any letter\n"
@@ -48,8 +49,8 @@ void PrintHelp() {
       "               folder), null when there is none or it was not found,\n"
       "             render_order, min, max (the scene box), skeletons,\n"
       "             error: null, or {type, message, offset, line} when the load failed,\n"
-      "             warnings: what the load passed over and the texture images not\n"
-      "               found (each also on standard error).\n"
+      "             warnings: what the load passed over or stopped short of and\n"
+      "               the texture images not found (see below), as strings.\n"
       "           Points are [x, y, z], colours [r, g, b]; names from inside the file\n"
       "           are converted from Windows-1252 to UTF-8, file names (the file and\n"
       "           a skeleton's name) are shown as the system gives them; a number\n"
@@ -59,6 +60,7 @@ void PrintHelp() {
       "           normals the model is shaded with: three per face, from its smoothing\n"
       "           groups, or as a MilkShape or .bin file stores them); in the summary:\n"
       "           one line per vertex and per face.\n"
+      "  --strict a load with warnings fails (exit status 1).\n"
       "%s"
       "  --help   this text.\n"
       "  --version  the program's name and version.\n"
@@ -67,15 +69,24 @@ void PrintHelp() {
       "file was recognised (what was built is still shown, and the error is reported\n"
       "as \"modelinfo: FILE: TYPE: MESSAGE (at byte N)\" on standard error, and in the\n"
       "JSON's error member with --json); 2 for a usage error, a missing file, one that\n"
-      "is not a regular file, or a name whose ending no reader takes.\n",
+      "is not a regular file, or a name whose ending no reader takes.\n"
+      "\n"
+      "Warnings: a file that loads but is not whole or not consistent (a chunk that\n"
+      "runs past the end of the file, fewer or more frame lines than declared) is\n"
+      "shown as far as it was read, and each such finding, and each texture image\n"
+      "not found, is reported as\n"
+      "\"modelinfo: FILE: warning: MESSAGE\" on standard error (and in the JSON's\n"
+      "warnings member). They do not change the exit status unless --strict is given.\n"
+      "What is printed is checked: when standard output cannot be written (a full\n"
+      "disk), the exit status is 1.\n",
       ReadableEndings().c_str(), kTexturePathHelp);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
   UseLargePagesForModels();
-  bool json = false, full = false, optionsEnded = false;
+  bool json = false, full = false, strict = false, optionsEnded = false;
   std::vector<std::string> files;
   TTextureOptions textures;
   for (int i = 1; i < argc; ++i) {
@@ -88,6 +99,8 @@ int main(int argc, char** argv) {
         json = true;
       } else if (arg == "--full") {
         full = true;
+      } else if (arg == "--strict") {
+        strict = true;
       } else if (arg == "--help" || arg == "-h") {
         PrintHelp();
         return kExitLoaded;
@@ -135,23 +148,29 @@ int main(int argc, char** argv) {
     w.Key("format").String(FormatName(format));
     WriteSceneJson(w, scene, full, textureFiles);
     w.Key("error");
-    error ? WriteErrorJson(w, *error) : void(w.Null());
+    error ? WriteErrorJson(w, *error, file) : void(w.Null());
     w.Key("warnings").BeginArray();
     for (const std::string& warning : scene.FWarnings) w.String(warning);
     w.EndArray();
     w.EndObject();
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    WriteToolOutput(stdout, out);
   } else {
     TSpilledText text(stdout);
     text.Add("file: " + FileNameText(file) + "\nformat: " + FormatName(format) +
              "\n");
     SceneText(text, scene, full);
   }
-  std::fflush(stdout);
-  PrintWarnings(kTool, file, scene.FWarnings);
+  // Before the messages on standard error, which may share its terminal.
+  FlushToolOutput(stdout);
+  // Nothing recognised, what the reader passed over says nothing more.
+  if (!NothingRecognised(scene)) PrintWarnings(kTool, file, scene.FWarnings);
   if (error) {
     std::fprintf(stderr, "%s\n", ErrorLine(kTool.Program, file, *error).c_str());
     return kExitFailed;
   }
-  return kExitLoaded;
+  return strict && !scene.FWarnings.empty() ? kExitFailed : kExitLoaded;
+}
+
+int main(int argc, char** argv) {
+  return RunTool(kTool, argc, argv, Run);
 }

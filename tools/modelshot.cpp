@@ -28,7 +28,9 @@
 #include "glwindow/lights.h"
 #include "glwindow/view.h"
 #include "modellib/fit.h"
+#include "modellib/errors.h"
 #include "modellib/io/large_pages.h"
+#include "modellib/io/output_file.h"
 #include "modellib/scene.h"
 #include "modellib/scene_look.h"
 #include "modellib/skeleton/pose.h"
@@ -41,13 +43,14 @@
 #include "tools/support/model_files.h"
 #include "tools/support/texture_options.h"
 #include "tools/support/tool_errors.h"
+#include "tools/support/tool_run.h"
 
 namespace {
 
 constexpr TToolName kTool{
     "modelshot",
     "modelshot MODEL OUT.png [--size WxH] [--rotate X,Y] [--depth D] [--colours] [--frame N]"
-    " [--fit] [--thumbnail N] [--no-display] [--no-textures] [--texture-path DIR]"};
+    " [--fit] [--thumbnail N] [--no-display] [--strict] [--no-textures] [--texture-path DIR]"};
 
 constexpr int kExitWritten = 0;
 
@@ -64,6 +67,7 @@ struct Options {
   float XRot = 0, YRot = 0, Depth = 0;
   bool Colours = false;
   bool Fit = false;
+  bool Strict = false;
   bool NoDisplay = false;
   bool Thumbnail = false;
   std::optional<double> Frame;
@@ -73,7 +77,7 @@ struct Options {
 void PrintHelp() {
   std::printf(
       "usage: modelshot MODEL OUT.png [--size WxH] [--rotate X,Y] [--depth D] [--colours]\n"
-      "                 [--frame N] [--fit] [--thumbnail N] [--no-display]\n"
+      "                 [--frame N] [--fit] [--thumbnail N] [--no-display] [--strict]\n"
       "                 [--no-textures] [--texture-path DIR]\n"
       "\n"
       "Draws MODEL as the viewer shows it and writes the picture to OUT.png (RGB,\n"
@@ -110,6 +114,8 @@ void PrintHelp() {
       "                 where an X display could be opened\n"
       "%s"
       "%s"
+      "  --strict       a model whose load had warnings (see below) is not drawn:\n"
+      "                 exit status 1\n"
       "  --help         this text\n"
       "  --version      the program's name and version\n"
       "\n"
@@ -122,6 +128,12 @@ void PrintHelp() {
       "build machine, in a container or in a file manager's thumbnailer), or with\n"
       "--no-display, it draws with Mesa's EGL and no display server at all. On\n"
       "the same machine both give the same picture.\n"
+      "\n"
+      "OUT.png is written whole or not at all: to a new file beside it, which then\n"
+      "replaces the old one (through a symbolic link: the link's target). A named\n"
+      "pipe, a character device or \"-\" (standard output) is written to directly.\n"
+      "A model that loads but is not whole or not consistent is drawn as far as it\n"
+      "was read, with \"modelshot: MODEL: warning: MESSAGE\" on standard error.\n"
       "\n"
       "Exit status: 0 when the picture was written; 1 when the model failed to load\n"
       "(\"modelshot: FILE: TYPE: MESSAGE (at byte N)\"), holds nothing to draw, or\n"
@@ -182,6 +194,10 @@ std::optional<int> ParseArguments(int argc, char** argv, Options* o) {
     }
     if (arg == "--fit") {
       o->Fit = true;
+      continue;
+    }
+    if (arg == "--strict") {
+      o->Strict = true;
       continue;
     }
     if (arg == "--no-display") {
@@ -254,6 +270,16 @@ const TGLSkeleton* DrawnSkeleton(const TGLTall3DSMesh& scene) {
     if (skeleton && !skeleton->FBone.empty()) return skeleton;
   }
   return nullptr;
+}
+
+// Whether any mesh has a face to draw: a 3DS camera, light or faceless object
+// is a mesh too, and drawing only those gives an empty picture.
+bool HasFaces(const TGLTall3DSMesh& scene) {
+  for (int32_t i = 0; i < scene.FNumMeshes && static_cast<size_t>(i) < scene.FMesh.size(); ++i) {
+    const TGL3DSMesh* mesh = scene.FMesh[static_cast<size_t>(i)];
+    if (mesh && mesh->FNumIndices >= 3 && mesh->FNumVertex > 0) return true;
+  }
+  return false;
 }
 
 // Moves every skinned vertex to its place at the frame, or without one in
@@ -334,7 +360,7 @@ void Draw(TGL3DSModel& model, const Options& o) {
   XRot = o.XRot;
   YRot = o.YRot;
   Depth = o.Depth;
-  const TGLSkeleton* bones = model.Scene->FNumMeshes <= 0 ? DrawnSkeleton(*model.Scene) : nullptr;
+  const TGLSkeleton* bones = !HasFaces(*model.Scene) ? DrawnSkeleton(*model.Scene) : nullptr;
   TSceneBounds bounds;
   const bool fit = o.Fit && !bones && SceneBounds(*model.Scene, &bounds);
   glPushMatrix();
@@ -379,10 +405,16 @@ std::unique_ptr<platform::OffscreenContext> CreateContext(const Options& o, std:
 #endif
 }
 
-// Writes RGB pixels, rows from the top, as a PNG file.
-bool WritePngFile(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb) {
+// RGB pixels, rows from the top, as PNG bytes; empty when the encoder fails.
+std::string PngBytes(int width, int height, const std::vector<uint8_t>& rgb) {
+  std::string bytes;
 #ifdef _WIN32
-  return stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) != 0;
+  auto append = [](void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                               static_cast<size_t>(size));
+  };
+  if (!stbi_write_png_to_func(append, &bytes, width, height, 3, rgb.data(), width * 3))
+    bytes.clear();
 #else
   png_image png;
   std::memset(&png, 0, sizeof png);
@@ -390,30 +422,31 @@ bool WritePngFile(const std::string& path, int width, int height, const std::vec
   png.width = static_cast<png_uint_32>(width);
   png.height = static_cast<png_uint_32>(height);
   png.format = PNG_FORMAT_RGB;
-  return png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+  png_alloc_size_t size = 0;
+  if (png_image_write_get_memory_size(png, size, 0, rgb.data(), 0, nullptr)) {
+    bytes.resize(size);
+    if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, rgb.data(), 0, nullptr))
+      size = 0;
+    bytes.resize(size);
+  }
+  png_image_free(&png);
 #endif
+  return bytes;
 }
 
-bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
+// Raises ModelError (output_file.h) when the picture cannot be written.
+void WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
   std::vector<uint8_t> rgb;
   rgb.reserve(rgba.size() / 4 * 3);
   for (size_t i = 0; i + 3 < rgba.size(); i += 4) rgb.insert(rgb.end(), &rgba[i], &rgba[i + 3]);
-  // Written next to the target first, so a failure never leaves half a file
-  // in its place.
-  const std::string temporary = path + ".partial";
-  if (!WritePngFile(temporary, width, height, rgb)) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  std::error_code ec;
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) std::remove(temporary.c_str());
-  return !ec;
+  const std::string png = PngBytes(width, height, rgb);
+  if (png.empty()) throw ModelError("EncodeError", "the picture could not be encoded as PNG");
+  WriteOutputFile(path, png);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
   UseLargePagesForModels();
   Options o;
   if (const std::optional<int> end = ParseArguments(argc, argv, &o)) return *end;
@@ -435,9 +468,14 @@ int main(int argc, char** argv) {
   try {
     LoadModelFile(*scene, o.Model, format);
   } catch (const std::exception& e) {
+    PrintWarnings(kTool, o.Model, scene->FWarnings);
     return ReportFailure(kTool, o.Model, e);
   }
-  if (scene->FNumMeshes <= 0 && !DrawnSkeleton(*scene))
+  PrintWarnings(kTool, o.Model, scene->FWarnings);
+  if (o.Strict && !scene->FWarnings.empty())
+    return FileError(kTool, o.Model, "the load had warnings (--strict); nothing written",
+                     kExitFailed);
+  if (!HasFaces(*scene) && !DrawnSkeleton(*scene))
     return FileError(kTool, o.Model, "no meshes to draw", kExitFailed);
   // A thumbnail shows a skinned mesh as it was made, not in the bone space
   // loading leaves its vertices in.
@@ -453,9 +491,19 @@ int main(int argc, char** argv) {
   model.Scene = scene.get();
   model.FileName = o.Model;
   auto look = std::make_shared<TSceneLook>(MakeSceneLook(*scene));
+  const size_t loadWarnings = scene->FWarnings.size();
   if (o.Textures.Textures) LoadSceneTextures(*scene, *look, o.Model, o.Textures.SearchPath);
   model.FLook = look;
-  PrintWarnings(kTool, o.Model, scene->FWarnings);
+  // The texture images not found or not usable, after the load's own.
+  const std::vector<std::string> textureWarnings(
+      scene->FWarnings.begin() + static_cast<std::ptrdiff_t>(loadWarnings), scene->FWarnings.end());
+  PrintWarnings(kTool, o.Model, textureWarnings);
+  if (o.Strict && !textureWarnings.empty()) {
+    model.Scene = nullptr;
+    scene.reset();
+    return FileError(kTool, o.Model, "the textures had warnings (--strict); nothing written",
+                     kExitFailed);
+  }
   Draw(model, o);
   const std::vector<uint8_t> pixels = context->ReadPixels();
   // Textured materials release their GL names, so the scene goes while the
@@ -467,8 +515,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: cannot read the drawn picture back\n", kTool.Program);
     return kExitFailed;
   }
-  if (!WritePng(o.Out, o.Width, o.Height, pixels))
-    return FileError(kTool, o.Out, std::string("cannot write the picture: ") + std::strerror(errno),
-                     kExitFailed);
+  try {
+    WritePng(o.Out, o.Width, o.Height, pixels);
+  } catch (const std::exception& e) {
+    return ReportFailure(kTool, o.Out, e);
+  }
   return kExitWritten;
+}
+
+int main(int argc, char** argv) {
+  return RunTool(kTool, argc, argv, Run);
 }

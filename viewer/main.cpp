@@ -26,6 +26,10 @@
 #include "modellib/version.h"
 #include "platform/win32.h"
 #include "tools/support/model_files.h"
+#include "tools/support/tool_errors.h"
+#ifndef _WIN32
+#include "platform/codepage.h"
+#endif
 
 namespace {
 
@@ -64,8 +68,7 @@ void OpenGL_CreateList() {
     auto look = std::make_shared<TSceneLook>(MakeSceneLook(*Model.Scene));
     if (Textures) LoadSceneTextures(*Model.Scene, *look, ModelFile, TexturePath);
     Model.FLook = look;
-    for (const std::string& warning : Model.Scene->FWarnings)
-      std::fprintf(stderr, "viewer: %s: warning: %s\n", ModelFile.c_str(), warning.c_str());
+    PrintWarnings(TToolName{"viewer", "viewer [MODEL]"}, ModelFile, Model.Scene->FWarnings);
   }
   TSceneBounds bounds;
   // Framed for the first view; turning it later keeps its size.
@@ -220,6 +223,14 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     // An error that escapes ends the program with the report in a message box.
     std::string report = UnhandledErrorReport(e);
+#ifndef _WIN32
+    // The box takes Windows-1252 text (MessageBoxA), and the model's name in
+    // the report is the system's UTF-8: it goes in as the 1252 characters it
+    // holds, rather than be shown as mojibake.
+    const std::string quoted = "\"" + ModelFile + "\"";
+    for (size_t at = report.find(quoted); at != report.npos; at = report.find(quoted, at + 1))
+      report.replace(at, quoted.size(), "\"" + platform::Utf8ToLatin1(ModelFile) + "\"");
+#endif
     MessageBoxA(0, report.c_str(), "Error", MB_OK | MB_ICONERROR);
     return kUnhandledErrorExitCode;
   }

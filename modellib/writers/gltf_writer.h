@@ -23,11 +23,11 @@
 //   texture rules (textures/texture_find.h) from TGltfOptions::ModelFile,
 //   in the .glb's binary chunk, or for .gltf in a file beside it
 //   ("OUT.IMAGE", a relative URI; inline as a data URI from
-//   SaveGltfToBytes), PNG and JPEG as they are, every other format as PNG;
-//   3DS mapping parameters other than the defaults as KHR_texture_transform
-//   (declared in extensionsUsed). A texture map whose image is not found or
-//   not usable is left out, with a warning. Faces without a material use
-//   glTF's default material.
+//   SaveGltfToBytes or on standard output), PNG and JPEG as they are, every
+//   other format as PNG; 3DS mapping parameters other than the defaults as
+//   KHR_texture_transform (declared in extensionsUsed). A texture map whose
+//   image is not found or not usable is left out, with a warning. Faces
+//   without a material use glTF's default material.
 // - Each skeleton as a tree of nodes named as its bones, each node holding
 //   its bone's bind-pose translation and rotation; parents as BoneParents
 //   (pose.h) gives them.
@@ -45,9 +45,13 @@
 //   gave none); MilkShape frames at MilkShapeFramesPerSecond. Keys at frames
 //   below 1 move the origin to the earliest key, since glTF times start at 0.
 // - A scene without meshes (a BVH motion on its own) gives the skeleton and
-//   its animation alone.
+//   its animation alone; one with no node at all (materials alone, objects
+//   without faces) gives a scene without nodes, named "empty".
+// - The animation's name, a file name from the system, is kept as the UTF-8
+//   it is.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -68,16 +72,26 @@ struct TGltfOptions {
   std::string ModelFile = {};
   std::vector<std::string> TexturePath = {};
   // Where the export's warnings go (each texture map left out, and why);
-  // none: they are dropped.
+  // none: they are dropped. A tool passes its scene's FWarnings.
   std::vector<std::string>* Warnings = nullptr;
 };
 
-// The scene as glTF bytes (JSON text or a GLB container).
+// Whether a GLB container holds a JSON chunk and a binary chunk of these
+// sizes: its lengths are 32-bit, so the whole file stays below 4 GiB.
+bool GlbHolds(uint64_t jsonBytes, uint64_t binaryBytes);
+
+// The scene as glTF bytes (JSON text or a GLB container). Raises ModelError
+// "FormatError" rather than write an invalid file: a .glb whose data would
+// not fit its 32-bit lengths (GlbHolds; .gltf has no such limit), an
+// animation whose key times overflow glTF's floats.
 std::string SaveGltfToBytes(const TGLTall3DSMesh& scene, const TGltfOptions& options = {});
 
-// Writes SaveGltfToBytes to the file, whole or not at all: the bytes go to a
-// temporary file beside it first. A .gltf (options.Binary false) has its
-// images in files of their own beside it, written first, each whole. Raises ModelError "FileCreateError" when the
-// file cannot be created and "StreamWriteError" when writing fails.
+// Writes SaveGltfToBytes to the file through TOutputFile, whole or not at all,
+// as the bytes are made: beside the scene, it holds one mesh's arrays at a
+// time, never the whole buffer. A .gltf (options.Binary false) has its images
+// in files of their own beside it, each written whole before the document.
+// Raises ModelError "FileCreateError" when the
+// file cannot be created, "StreamWriteError" when writing fails and
+// "FormatError" when a .glb would pass the container's 4 GiB limit.
 void SaveGltfToFile(const TGLTall3DSMesh& scene, const std::string& fileName,
                     const TGltfOptions& options = {});
