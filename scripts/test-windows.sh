@@ -52,7 +52,8 @@ windows_summary=$(grep -E "tests passed|tests failed" "$log" | tail -n 1)
 echo "== driving the Windows viewer and buttons example under Wine"
 cmake --preset "$linux_preset" >/dev/null &&
   cmake --build --preset "$linux_preset" --target test_viewer test_controls || exit 1
-# One at a time: each test starts a program and sends real input. The
+# One at a time: each test starts a program and sends real input (the viewer's
+# tests with and without motion: the playing figure, its keys and title). The
 # built-in-fonts variants are about our own dialog, not Wine's. A test that
 # fails runs once more: once in a dozen full stages, Wine answered a full-screen
 # viewer's GetSystemMetrics with 1024 x 768 on the 1920 x 1080 server (its
@@ -61,7 +62,7 @@ cmake --preset "$linux_preset" >/dev/null &&
 # the log.
 CRISTALLO_WINDOWS_VIEWER="$root/build/windows/viewer/viewer.exe" \
   CRISTALLO_WINDOWS_BUTTONS="$root/build/windows/examples/buttons.exe" CRISTALLO_WINE="$wine" \
-  ctest --preset "$linux_preset" -R '^(Viewer|ButtonsExample)\..*/Wine' -j 1 \
+  ctest --preset "$linux_preset" -R '^(Viewer|ViewerMotion|ButtonsExample)\..*/Wine' -j 1 \
   --repeat until-pass:2 2>&1 | tee "$log"
 viewer_status=${PIPESTATUS[0]}
 viewer_summary=$(grep -E "tests passed|tests failed" "$log" | tail -n 1)

@@ -33,7 +33,9 @@
 #include "modellib/io/output_file.h"
 #include "modellib/scene.h"
 #include "modellib/scene_look.h"
+#include "modellib/skeleton/bone_figure.h"
 #include "modellib/skeleton/pose.h"
+#include "modellib/skeleton/posed_scene.h"
 #include "modellib/skeleton/skeleton.h"
 #include "modellib/io/text.h"
 #include "platform/offscreen.h"
@@ -282,25 +284,10 @@ bool HasFaces(const TGLTall3DSMesh& scene) {
   return false;
 }
 
-// Moves every skinned vertex to its place at the frame, or without one in
-// the bind pose (the model as it was made).
-void PoseMeshes(TGLTall3DSMesh& scene, const std::optional<double>& frame) {
-  const TGLSkeleton* skeleton = SkinSkeleton(scene);
-  if (!skeleton) return;
-  const std::vector<CLSMatrix> pose = frame ? PoseAt(*skeleton, *frame) : BindPose(*skeleton);
-  for (int32_t i = 0; i < scene.FNumMeshes && static_cast<size_t>(i) < scene.FMesh.size(); ++i) {
-    TGL3DSMesh* mesh = scene.FMesh[static_cast<size_t>(i)];
-    if (!mesh) continue;
-    mesh->FVertex = SkinnedVertices(scene, *mesh, pose);
-    if (!mesh->FaceNormal.empty()) mesh->CalcFaceNormals();
-  }
-}
-
 // The bones as lines from each joint to its parent, the skeleton centred and
 // scaled so that its largest extent spans 40 units at the scene's place.
 void DrawBones(const TGLSkeleton& skeleton, const std::optional<double>& frame) {
   const std::vector<CLSMatrix> pose = frame ? PoseAt(skeleton, *frame) : BindPose(skeleton);
-  const std::vector<int32_t> parents = BoneParents(skeleton);
   float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
   for (size_t i = 0; i < pose.size(); ++i) {
     for (int a = 0; a < 3; ++a) {
@@ -311,30 +298,12 @@ void DrawBones(const TGLSkeleton& skeleton, const std::optional<double>& frame) 
   }
   const float extent = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
   const float scale = extent > 0 && std::isfinite(extent) ? 40.0f / extent : 1.0f;
-  glPushAttrib(GL_ENABLE_BIT | GL_LINE_BIT | GL_POINT_BIT | GL_CURRENT_BIT);
-  glDisable(GL_LIGHTING);
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_TEXTURE_2D);
   glPushMatrix();
   glTranslatef(0.0f, 8.0f, 0.0f);  // the centre of the view, not the viewer's floor
   glScalef(scale, scale, scale);
   glTranslatef(-(lo[0] + hi[0]) / 2, -(lo[1] + hi[1]) / 2, -(lo[2] + hi[2]) / 2);
-  glLineWidth(3.0f);
-  glColor3f(1.0f, 0.85f, 0.3f);
-  glBegin(GL_LINES);
-  for (size_t i = 0; i < pose.size(); ++i) {
-    if (parents[i] < 0) continue;
-    glVertex3fv(&pose[static_cast<size_t>(parents[i])].m_Matrix[12]);
-    glVertex3fv(&pose[i].m_Matrix[12]);
-  }
-  glEnd();
-  glPointSize(6.0f);
-  glColor3f(1.0f, 1.0f, 1.0f);
-  glBegin(GL_POINTS);
-  for (const CLSMatrix& m : pose) glVertex3fv(&m.m_Matrix[12]);
-  glEnd();
+  RenderBones(pose, BoneParents(skeleton));
   glPopMatrix();
-  glPopAttrib();
 }
 
 // The viewer's frame for one model, into the current context.
@@ -479,7 +448,11 @@ static int Run(int argc, char** argv) {
     return FileError(kTool, o.Model, "no meshes to draw", kExitFailed);
   // A thumbnail shows a skinned mesh as it was made, not in the bone space
   // loading leaves its vertices in.
-  if (o.Frame || o.Thumbnail) PoseMeshes(*scene, o.Frame);
+  if (o.Frame) {
+    TPosedScene(*scene).PoseAt(*o.Frame);
+  } else if (o.Thumbnail) {
+    TPosedScene(*scene).ShowBindPose();
+  }
 
   std::string error;
   std::unique_ptr<platform::OffscreenContext> context = CreateContext(o, &error);

@@ -1,9 +1,13 @@
 // The viewer: asks whether to go full screen, opens the framework's window and
 // draws a model (cristallo1.3ds unless one is named) every frame, lit by one
 // point light, until Escape or close. Left drags turn the model, right drags
-// move it nearer or farther.
+// move it nearer or farther. A model whose skeleton has key frames plays
+// them (viewer/playback.h), with keys to pause, step and change the speed.
 #include <GL/gl.h>
 
+#include <charconv>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -30,6 +34,9 @@
 #ifndef _WIN32
 #include "platform/codepage.h"
 #endif
+#include "viewer/animation.h"
+#include "viewer/playback.h"
+#include "viewer/skeleton_animation.h"
 
 namespace {
 
@@ -47,14 +54,29 @@ std::optional<TViewFit> ModelFit;
 bool Named = false;
 bool Textures = true;
 std::vector<std::string> TexturePath;
+// --frame N: start paused there.
+std::optional<double> StartFrame;
+// The model's motion, when it has one, and the player that picks its frame.
+std::unique_ptr<TViewerAnimation> Animation;
+std::optional<TPlayback> Playback;
+std::string ShownTitle;
 
 constexpr double kFarPlane = 100.0;
+constexpr const char* kTitle = "Caricamento di un modello 3DS";
+
+// Seconds on a monotonic clock: playback follows it, not the drawing.
+double Now() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
 
 void OpenGL_Texture() {}
 
 void OpenGL_CreateList() {
   OpenGL_Texture();
-  if (ContentFormat == TModelFormat::None) {
+  if (FileEnding(ModelFile) == ".bvh" || ContentFormat == TModelFormat::Skeleton) {
+    LoadSkeletonModel(Model, ModelFile);
+  } else if (ContentFormat == TModelFormat::None) {
     Model.LoadModel3DS(0.25f, ModelFile);
   } else {
     // LoadModel3DS's steps, with the reader the content chose.
@@ -70,13 +92,33 @@ void OpenGL_CreateList() {
     Model.FLook = look;
     PrintWarnings(TToolName{"viewer", "viewer [MODEL]"}, ModelFile, Model.Scene->FWarnings);
   }
+  Animation = MakeAnimation(Model);
   TSceneBounds bounds;
-  // Framed for the first view; turning it later keeps its size.
-  if (Fit && Model.Scene && SceneBounds(*Model.Scene, &bounds)) {
+  // Framed for the first view; turning it later keeps its size. A moving
+  // model is framed over its whole motion, so it never leaves the view.
+  const bool fit = Fit || (Animation && Animation->AlwaysFit());
+  if (fit && Model.Scene &&
+      (Animation ? Animation->MotionBounds(&bounds) : SceneBounds(*Model.Scene, &bounds))) {
     TFitView view;
     if (Height > 0) view.Aspect = double(Width) / Height;
     ModelFit = FitBoxToView(bounds, view);
   }
+  const std::optional<TMotionRange> range =
+      Animation ? Animation->Range() : std::optional<TMotionRange>();
+  if (range) {
+    Playback.emplace(*range, Now());
+    if (StartFrame) Playback->PauseAt(*StartFrame, Now());
+  } else if (StartFrame) {
+    std::fprintf(stderr, "viewer: %s: no key frames to show; --frame is ignored\n",
+                 ModelFile.c_str());
+  }
+}
+
+// A key pressed since the last look (auto-repeat presses it again).
+bool Pressed(UINT key) {
+  if (!SetKey[key]) return false;
+  SetKey[key] = false;
+  return true;
 }
 
 void OpenGL_Draw2D() {
@@ -86,7 +128,39 @@ void OpenGL_Draw2D() {
 }
 
 void OpenGL_Mouse2D() {}
-void OpenGL_Keyboard() {}
+
+void OpenGL_Keyboard() {
+  if (!Playback) return;
+  const double now = Now();
+  if (Pressed(VK_SPACE)) Playback->TogglePause(now);
+  if (Pressed(VK_RIGHT)) Playback->Step(1, now);
+  if (Pressed(VK_LEFT)) Playback->Step(-1, now);
+  if (Pressed(VK_HOME)) Playback->Home(now);
+  // + and - on the main keys (their own keys on many layouts, shifted = and
+  // - on others) and on the keypad.
+  if (Pressed(VK_OEM_PLUS) | Pressed(VK_ADD)) Playback->Faster(now);
+  if (Pressed(VK_OEM_MINUS) | Pressed(VK_SUBTRACT)) Playback->Slower(now);
+}
+
+// Poses the model at the player's frame and names the frame in the title.
+void OpenGL_Animate() {
+  if (!Animation || !Playback) return;
+  const double now = Now();
+  Animation->ShowFrame(Playback->Frame(now));
+  const std::string title = std::string(kTitle) + " - " + Playback->Label(now);
+  if (title != ShownTitle) {
+    SetWindowTextA(hWindow, title.c_str());
+    ShownTitle = title;
+  }
+}
+
+void DrawModel() {
+  if (Animation) {
+    Animation->Draw();
+  } else {
+    Model.PutModel3DS();
+  }
+}
 
 void OpenGL_Draw() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -94,6 +168,7 @@ void OpenGL_Draw() {
   OpenGL_Draw2D();
   OpenGL_Mouse2D();
   OpenGL_Keyboard();
+  OpenGL_Animate();
   glTranslatef(0.0f, -8.0f, -80.0f);
   glRotatef(0.0f, 1.0f, 0.0f, 0.0f);
   PutGLPointLight(GL_LIGHT0, 0.0f, 0.0f, 10.0f, 0.0f, 0.1f);
@@ -103,7 +178,7 @@ void OpenGL_Draw() {
   if (ModelFit) glTranslatef(0.0f, 8.0f, 0.0f);
   SetGLMouseMove(GL_M0, 2);
   if (ModelFit) ApplyFit(*ModelFit);
-  Model.PutModel3DS();
+  DrawModel();
   glPopMatrix();
 }
 
@@ -113,7 +188,7 @@ int Run() {
       MessageBoxA(0, "Settare lo schermo intero?  ", "Video!", MB_YESNO | MB_ICONQUESTION);
   FullScreen = answer != IDNO && answer != 0;
   OGLWindowSetting(ARROW, "", GENERIC, "");
-  CreateOGLWindow("Caricamento di un modello 3DS", 800, 600, 32, FullScreen);
+  CreateOGLWindow(kTitle, 800, 600, 32, FullScreen);
   OpenGL_Init(kFarPlane, 0.0, 0.0, 0.0, 0.0);
   SetGLRefractive();
   SetGLLight(GL_LIGHT0, 0.0f, 0.0f, 0.0f, 0.1f);
@@ -129,34 +204,61 @@ int Run() {
 }
 
 constexpr const char* kUsage =
-    "usage: viewer [--fit] [--no-textures] [--texture-path DIR] [MODEL]\n";
+    "usage: viewer [--fit] [--frame N] [--no-textures] [--texture-path DIR] [MODEL]\n";
+
+// A whole-text number in C notation ("12", "2.5"), whatever the locale.
+std::optional<double> ParseNumber(const std::string& text) {
+  double value = 0;
+  const char* end = text.data() + text.size();
+  const auto [at, ec] = std::from_chars(text.data(), end, value);
+  if (text.empty() || ec != std::errc() || at != end || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+void PrintHelp() {
+  std::printf(
+      "%s\n"
+      "Shows MODEL (a .3ds, .txt MilkShape 3D ASCII, .bin or .bvh file; by default\n"
+      "cristallo1.3ds in the working directory, which may be missing; a file\n"
+      "whose name has none of these endings is read by the mark at its start) in an\n"
+      "800 x 600 window or full screen. Left drag turns the model, right drag\n"
+      "moves it nearer or farther, Escape ends. A named MODEL is shaded as its\n"
+      "modelling program showed it: smooth across its smoothing groups and with\n"
+      "its materials' texture images (a warning names each one not found).\n"
+      "\n"
+      "A model whose skeleton has key frames plays them in a loop, following the\n"
+      "clock: a BVH file at its own Frame Time, drawn as its bones (a line from\n"
+      "each joint to its parent, a point at each joint) and framed to fill the\n"
+      "view over its whole motion; a MilkShape model at 24 frames a second, its\n"
+      "meshes posed at every frame. The window title ends with the frame shown,\n"
+      "\"frame N / M\". While it plays:\n"
+      "  Space        pause or resume\n"
+      "  Right, Left  one frame on or back (and pause)\n"
+      "  Home         the first frame\n"
+      "  +, -         twice or half the speed (1/64 to 64 times)\n"
+      "\n"
+      "  --fit      scale and centre the model to fill the view, whatever its size\n"
+      "             (a moving model over its whole motion)\n"
+      "  --frame N  start paused at frame N, numbered as the file numbers its\n"
+      "             frames (a BVH file's first frame is 1), as modelshot's --frame\n"
+      "  --no-textures  draw textured materials in their colour\n"
+      "  --texture-path DIR  also look for texture images in DIR (repeatable)\n"
+      "  --help     this text\n"
+      "  --version  the program's name and version\n"
+      "\n"
+      "Exit status: 0 after a normal end; 2 for a usage error or a MODEL that is\n"
+      "missing or has an ending no reader takes.\n",
+      kUsage);
+}
 
 // The command line; returns an exit code when the run ends here.
 std::optional<int> ParseArguments(int argc, char** argv) {
   bool optionsEnded = false, named = false;
   for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
+    std::string arg = argv[i];
     if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
       if (arg == "--help" || arg == "-h") {
-        std::printf(
-            "%s\n"
-            "Shows MODEL (a .3ds, .txt MilkShape 3D ASCII or .bin file; by default\n"
-            "cristallo1.3ds in the working directory, which may be missing; a file\n"
-            "whose name has none of these endings is read by the mark at its start) in an\n"
-            "800 x 600 window or full screen. Left drag turns the model, right drag\n"
-            "moves it nearer or farther, Escape ends. A named MODEL is shaded as its\n"
-            "modelling program showed it: smooth across its smoothing groups and with\n"
-            "its materials' texture images (a warning names each one not found).\n"
-            "\n"
-            "  --fit      scale and centre the model to fill the view, whatever its size\n"
-            "  --no-textures  draw textured materials in their colour\n"
-            "  --texture-path DIR  also look for texture images in DIR (repeatable)\n"
-            "  --help     this text\n"
-            "  --version  the program's name and version\n"
-            "\n"
-            "Exit status: 0 after a normal end; 2 for a usage error or a MODEL that is\n"
-            "missing or has an ending no mesh reader takes.\n",
-            kUsage);
+        PrintHelp();
         return 0;
       }
       if (arg == "--version") {
@@ -171,6 +273,22 @@ std::optional<int> ParseArguments(int argc, char** argv) {
         TexturePath.emplace_back(argv[++i]);
       } else if (arg.rfind("--texture-path=", 0) == 0) {
         TexturePath.push_back(arg.substr(15));
+      } else if (arg == "--frame" || arg.rfind("--frame=", 0) == 0) {
+        std::string value;
+        if (arg != "--frame") {
+          value = arg.substr(8);
+        } else if (i + 1 < argc) {
+          value = argv[++i];
+        } else {
+          std::fprintf(stderr, "viewer: --frame needs a value\n%s", kUsage);
+          return 2;
+        }
+        StartFrame = ParseNumber(value);
+        if (!StartFrame) {
+          std::fprintf(stderr, "viewer: --frame wants a frame number, not \"%s\"\n%s",
+                       value.c_str(), kUsage);
+          return 2;
+        }
       } else if (arg == "--") {
         optionsEnded = true;
       } else {
@@ -193,18 +311,14 @@ std::optional<int> ParseArguments(int argc, char** argv) {
   std::error_code ec;
   const auto status = std::filesystem::status(ModelFile, ec);
   const std::string ending = FileEnding(ModelFile);
-  const bool meshEnding = ending == ".3ds" || ending == ".txt" || ending == ".bin";
+  const bool knownEnding =
+      ending == ".3ds" || ending == ".txt" || ending == ".bin" || ending == ".bvh";
   const bool regular = std::filesystem::is_regular_file(status);
-  if (!meshEnding && ending != ".bvh" && regular) {
-    ContentFormat = FormatOfContent(ModelFile);
-    if (ContentFormat == TModelFormat::Skeleton) ContentFormat = TModelFormat::None;
-  }
+  if (!knownEnding && regular) ContentFormat = FormatOfContent(ModelFile);
   const char* problem = !std::filesystem::exists(status)        ? "no such file"
                         : std::filesystem::is_directory(status) ? "is a directory"
-                        : ending == ".bvh"
-                            ? "a skeleton file has no meshes to show (modelshot draws its bones)"
-                        : !meshEnding && ContentFormat == TModelFormat::None
-                            ? "no mesh reader for this ending (read are .3ds, .txt, .bin)"
+                        : !knownEnding && ContentFormat == TModelFormat::None
+                            ? "no reader for this ending (read are .3ds, .txt, .bin, .bvh)"
                             : nullptr;
   if (problem) {
     std::fprintf(stderr, "viewer: %s: %s\n", ModelFile.c_str(), problem);

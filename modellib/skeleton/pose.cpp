@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <unordered_map>
 
 #include "modellib/scene.h"
@@ -159,27 +160,6 @@ size_t SegmentOf(const std::vector<Key>& keys, double frame) {
   return static_cast<size_t>(it - keys.begin()) - 1;
 }
 
-std::vector<TMat> Absolute(const TGLSkeleton& skeleton, const std::vector<TMat>& local) {
-  const std::vector<int32_t> parents = BoneParents(skeleton);
-  std::vector<TMat> absolute(local.size());
-  for (size_t i : ParentsFirst(parents)) {
-    absolute[i] =
-        parents[i] < 0 ? local[i] : Multiply(absolute[static_cast<size_t>(parents[i])], local[i]);
-  }
-  return absolute;
-}
-
-std::vector<TMat> LocalMatrices(const TGLSkeleton& skeleton, const double* frame) {
-  std::vector<TMat> local(skeleton.FBone.size());
-  for (size_t i = 0; i < local.size(); ++i) {
-    const TGL3DSBone* bone = skeleton.FBone[i];
-    if (!bone) continue;
-    const TBoneMotion motion = BoneMotion(skeleton, *bone);
-    local[i] = FromTransform(frame ? LocalTransformAt(motion, *frame) : motion.Bind);
-  }
-  return local;
-}
-
 std::vector<CLSMatrix> ToCLS(const std::vector<TMat>& matrices) {
   std::vector<CLSMatrix> result;
   result.reserve(matrices.size());
@@ -299,23 +279,58 @@ std::vector<int32_t> BoneParents(const TGLSkeleton& skeleton) {
 }
 
 std::vector<CLSMatrix> PoseAt(const TGLSkeleton& skeleton, double frame) {
-  return ToCLS(Absolute(skeleton, LocalMatrices(skeleton, &frame)));
+  return TSkeletonPoser(skeleton).At(frame);
 }
 
 std::vector<CLSMatrix> BindPose(const TGLSkeleton& skeleton) {
-  return ToCLS(Absolute(skeleton, LocalMatrices(skeleton, nullptr)));
+  return TSkeletonPoser(skeleton).Bind();
 }
 
 bool KeyFrameRange(const TGLSkeleton& skeleton, double* first, double* last) {
+  return TSkeletonPoser(skeleton).KeyFrameRange(first, last);
+}
+
+TSkeletonPoser::TSkeletonPoser(const TGLSkeleton& skeleton)
+    : FMotion(skeleton.FBone.size()),
+      FHasBone(skeleton.FBone.size(), false),
+      FParents(BoneParents(skeleton)),
+      FOrder(ParentsFirst(FParents)) {
+  for (size_t i = 0; i < FMotion.size(); ++i) {
+    if (const TGL3DSBone* bone = skeleton.FBone[i]) {
+      FMotion[i] = BoneMotion(skeleton, *bone);
+      FHasBone[i] = true;
+    }
+  }
+}
+
+std::vector<CLSMatrix> TSkeletonPoser::At(double frame) const {
+  return Compose(&frame);
+}
+
+std::vector<CLSMatrix> TSkeletonPoser::Bind() const {
+  return Compose(nullptr);
+}
+
+std::vector<CLSMatrix> TSkeletonPoser::Compose(const double* frame) const {
+  std::vector<TMat> absolute(FMotion.size());
+  for (size_t i : FOrder) {
+    TMat local;
+    if (FHasBone[i])
+      local = FromTransform(frame ? LocalTransformAt(FMotion[i], *frame) : FMotion[i].Bind);
+    absolute[i] =
+        FParents[i] < 0 ? local : Multiply(absolute[static_cast<size_t>(FParents[i])], local);
+  }
+  return ToCLS(absolute);
+}
+
+bool TSkeletonPoser::KeyFrameRange(double* first, double* last) const {
   bool any = false;
   auto take = [&](double f) {
     if (!any || f < *first) *first = f;
     if (!any || f > *last) *last = f;
     any = true;
   };
-  for (const TGL3DSBone* bone : skeleton.FBone) {
-    if (!bone) continue;
-    const TBoneMotion motion = BoneMotion(skeleton, *bone);
+  for (const TBoneMotion& motion : FMotion) {
     if (!motion.Translation.empty()) {
       take(motion.Translation.front().Frame);
       take(motion.Translation.back().Frame);
@@ -346,45 +361,93 @@ bool BoundBone(const TGL3DSMesh& mesh, const TGLSkeleton* skeleton, size_t verte
   return true;
 }
 
-namespace {
-
-// Each bound vertex carried from bone space (where the set-up put it) to its
-// place in the pose, or to model space without one.
-std::vector<T3DPoint> Skin(const TGLTall3DSMesh& scene, const TGL3DSMesh& mesh,
-                           const std::vector<CLSMatrix>* pose) {
-  std::vector<T3DPoint> out(mesh.FVertex.begin(), mesh.FVertex.end());
+TMeshSkin::TMeshSkin(const TGLTall3DSMesh& scene, const TGL3DSMesh& mesh,
+                     const std::vector<CLSMatrix>& bind)
+    : FRest(mesh.FVertex.begin(), mesh.FVertex.end()) {
   const TGLSkeleton* skeleton = SkinSkeleton(scene);
-  if (!skeleton) return out;
-  std::vector<TMat> carry;
-  std::vector<bool> ready(skeleton->FBone.size(), false);
-  carry.resize(skeleton->FBone.size());
-  std::vector<CLSMatrix> bind;
-  if (pose) bind = BindPose(*skeleton);
-  for (size_t j = 0; j < out.size(); ++j) {
+  std::vector<bool> used(skeleton ? skeleton->FBone.size() : 0, false);
+  for (size_t j = 0; j < FRest.size(); ++j) {
     int32_t b = -1;
-    if (!BoundBone(mesh, skeleton, j, &b)) continue;
-    const size_t bi = static_cast<size_t>(b);
-    if (!ready[bi]) {
-      const TMat toModel = FromCLS(skeleton->FBone[bi]->FMatrix);
-      carry[bi] =
-          pose && bi < pose->size() && bi < bind.size()
-              ? Multiply(Multiply(FromCLS((*pose)[bi]), RigidInverse(FromCLS(bind[bi]))), toModel)
-              : toModel;
-      ready[bi] = true;
-    }
-    const TVec3d p = Apply(carry[bi], Vec(out[j]));
-    out[j] = {static_cast<float>(p.X), static_cast<float>(p.Y), static_cast<float>(p.Z)};
+    if (!BoundBone(mesh, skeleton, j, &b)) b = -1;
+    if (FRuns.empty() || FRuns.back().Bone != b) FRuns.push_back({j, 0, b});
+    ++FRuns.back().Count;
+    if (b < 0 || used[static_cast<size_t>(b)]) continue;
+    FUsedBones.push_back(b);
+    used[static_cast<size_t>(b)] = true;
   }
-  return out;
+  if (!skeleton) return;
+  auto store = [](const TMat& m) {
+    TAffine a;
+    std::copy(std::begin(m.m), std::end(m.m), a.begin());
+    return a;
+  };
+  FToModel.resize(skeleton->FBone.size());
+  FBindInverse.resize(std::min(skeleton->FBone.size(), bind.size()));
+  for (int32_t b : FUsedBones) {
+    const size_t bi = static_cast<size_t>(b);
+    FToModel[bi] = store(FromCLS(skeleton->FBone[bi]->FMatrix));
+    if (bi < FBindInverse.size()) FBindInverse[bi] = store(RigidInverse(FromCLS(bind[bi])));
+  }
 }
 
-}  // namespace
+void TMeshSkin::Pose(const std::vector<CLSMatrix>& pose, std::span<T3DPoint> out) const {
+  Carry(&pose, out);
+}
+
+void TMeshSkin::ModelSpace(std::span<T3DPoint> out) const {
+  Carry(nullptr, out);
+}
+
+void TMeshSkin::Carry(const std::vector<CLSMatrix>* pose, std::span<T3DPoint> out) const {
+  if (out.size() < FRest.size())
+    throw std::length_error("TMeshSkin: fewer places than vertices");
+  auto load = [](const TAffine& a) {
+    TMat m;
+    std::copy(a.begin(), a.end(), m.m);
+    return m;
+  };
+  // Each bone's way from bone space (where the set-up put its vertices) to
+  // its place in the pose, or to model space without one.
+  std::vector<TMat> carry(FToModel.size());
+  for (int32_t b : FUsedBones) {
+    const size_t bi = static_cast<size_t>(b);
+    carry[bi] = pose && bi < pose->size() && bi < FBindInverse.size()
+                    ? Multiply(Multiply(FromCLS((*pose)[bi]), load(FBindInverse[bi])),
+                               load(FToModel[bi]))
+                    : load(FToModel[bi]);
+  }
+  const T3DPoint* rest = FRest.data();
+  T3DPoint* to = out.data();
+  // Run by run: the inner loop has one matrix and no branch.
+  for (const TRun& run : FRuns) {
+    const size_t end = run.Start + run.Count;
+    if (run.Bone < 0) {
+      std::copy(rest + run.Start, rest + end, to + run.Start);
+      continue;
+    }
+    // The matrix is composed in double precision and applied in single:
+    // the vertices are floats, and the product costs what a plain loop over
+    // them costs.
+    float m[16];
+    for (int i = 0; i < 16; ++i) m[i] = static_cast<float>(carry[static_cast<size_t>(run.Bone)].m[i]);
+    for (size_t j = run.Start; j < end; ++j) {
+      const float x = rest[j].X, y = rest[j].Y, z = rest[j].Z;
+      to[j] = {m[0] * x + m[4] * y + m[8] * z + m[12], m[1] * x + m[5] * y + m[9] * z + m[13],
+               m[2] * x + m[6] * y + m[10] * z + m[14]};
+    }
+  }
+}
 
 std::vector<T3DPoint> SkinnedVertices(const TGLTall3DSMesh& scene, const TGL3DSMesh& mesh,
                                       const std::vector<CLSMatrix>& pose) {
-  return Skin(scene, mesh, &pose);
+  std::vector<T3DPoint> out(mesh.FVertex.begin(), mesh.FVertex.end());
+  if (const TGLSkeleton* skeleton = SkinSkeleton(scene))
+    TMeshSkin(scene, mesh, BindPose(*skeleton)).Pose(pose, out);
+  return out;
 }
 
 std::vector<T3DPoint> ModelSpaceVertices(const TGLTall3DSMesh& scene, const TGL3DSMesh& mesh) {
-  return Skin(scene, mesh, nullptr);
+  std::vector<T3DPoint> out(mesh.FVertex.begin(), mesh.FVertex.end());
+  TMeshSkin(scene, mesh, {}).ModelSpace(out);
+  return out;
 }

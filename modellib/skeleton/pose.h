@@ -28,7 +28,9 @@
 // in FBone. Entries of FBone that are null get the identity.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "modellib/skeleton/clsmatrix.h"
@@ -118,3 +120,72 @@ std::vector<T3DPoint> SkinnedVertices(const TGLTall3DSMesh& scene, const TGL3DSM
                                       const std::vector<CLSMatrix>& pose);
 // The same in the bind pose: the model-space positions of all vertices.
 std::vector<T3DPoint> ModelSpaceVertices(const TGLTall3DSMesh& scene, const TGL3DSMesh& mesh);
+
+// A skeleton's motion taken once, to be posed at many frames (a viewer
+// playing it, a framing that looks at every frame): each bone's BoneMotion and
+// the hierarchy (BoneParents) are worked out here, and At then costs a
+// LocalTransformAt per bone and one product per bone. At(f) equals
+// PoseAt(skeleton, f) and Bind() equals BindPose(skeleton) exactly: PoseAt is
+// this. Keeps no reference to the skeleton; keys added later are not seen.
+class TSkeletonPoser {
+ public:
+  explicit TSkeletonPoser(const TGLSkeleton& skeleton);
+
+  // Absolute matrices of every entry of FBone at the frame.
+  std::vector<CLSMatrix> At(double frame) const;
+  // The same in the bind pose.
+  std::vector<CLSMatrix> Bind() const;
+  // The first and last frame any key names; false when there are none (as
+  // the free KeyFrameRange).
+  bool KeyFrameRange(double* first, double* last) const;
+  // BoneParents of the skeleton.
+  const std::vector<int32_t>& Parents() const { return FParents; }
+
+ private:
+  std::vector<CLSMatrix> Compose(const double* frame) const;
+
+  std::vector<TBoneMotion> FMotion;  // per entry of FBone
+  std::vector<bool> FHasBone;        // false for a null entry (identity)
+  std::vector<int32_t> FParents;
+  std::vector<size_t> FOrder;  // parents before their children
+};
+
+// One mesh's skinning taken once, to be posed at many frames: which bone
+// moves each vertex (BoundBone), the vertices as the skinning set-up left
+// them (copied: the mesh's own FVertex may then be overwritten with posed
+// positions) and each bone's way from the bind pose back to model space.
+// Pose(p, out) writes exactly what SkinnedVertices(scene, mesh, p) returns:
+// SkinnedVertices is this.
+class TMeshSkin {
+ public:
+  // `bind` is the bind pose of SkinSkeleton(scene) (BindPose or
+  // TSkeletonPoser::Bind); the scene and mesh are not referenced afterwards.
+  TMeshSkin(const TGLTall3DSMesh& scene, const TGL3DSMesh& mesh,
+            const std::vector<CLSMatrix>& bind);
+
+  // The number of vertices (the mesh's FVertex.size() when taken).
+  size_t size() const { return FRest.size(); }
+  // The positions of all vertices in the pose (absolute matrices of the
+  // skin skeleton, from PoseAt or TSkeletonPoser::At), into out[0 .. size()).
+  // out must have size() places and must not overlap the skin's own copy.
+  void Pose(const std::vector<CLSMatrix>& pose, std::span<T3DPoint> out) const;
+  // The bind pose: where the file put every vertex (as ModelSpaceVertices).
+  void ModelSpace(std::span<T3DPoint> out) const;
+
+ private:
+  using TAffine = std::array<double, 16>;
+  void Carry(const std::vector<CLSMatrix>* pose, std::span<T3DPoint> out) const;
+
+  // Consecutive vertices on the same bone (-1: on none): a modeller's meshes
+  // hold long runs, so the work per vertex is a product with one matrix.
+  struct TRun {
+    size_t Start, Count;
+    int32_t Bone;
+  };
+
+  std::vector<T3DPoint> FRest;
+  std::vector<TRun> FRuns;            // in vertex order, covering them all
+  std::vector<int32_t> FUsedBones;    // every bone some vertex names, once
+  std::vector<TAffine> FToModel;      // per bone of the skeleton: its FMatrix
+  std::vector<TAffine> FBindInverse;  // per bone: the inverse of its bind matrix
+};

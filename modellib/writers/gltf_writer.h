@@ -55,17 +55,19 @@
 #include <string>
 #include <vector>
 
+#include "modellib/skeleton/frame_rate.h"
+
 class TGLTall3DSMesh;
 
 struct TGltfOptions {
   // A binary .glb container instead of JSON text (.gltf, which then holds its
   // data inline as a base64 data URI, so the file stands alone).
   bool Binary = false;
-  // MilkShape 3D ASCII files do not record their animation rate; this is the
-  // modeller's default.
-  double MilkShapeFramesPerSecond = 24;
+  // MilkShape 3D ASCII files do not record their animation rate (the rates
+  // every program uses are in modellib/skeleton/frame_rate.h).
+  double MilkShapeFramesPerSecond = kMilkShapeFramesPerSecond;
   // Seconds per frame for a BVH motion whose Frame Time was missing.
-  double DefaultFrameTime = 1.0 / 30;
+  double DefaultFrameTime = kDefaultFrameTime;
   // Texture images: looked for from the folder of the model file the scene
   // was loaded from (empty: no image is found, and every texture map is
   // left out with a warning), then in the folders of TexturePath.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -23,6 +24,18 @@ bool IsLit(std::uint32_t p) {
 }
 
 }  // namespace
+
+bool IsViewerTitle(const std::string& title) {
+  const std::string base = kWindowTitle;
+  return title == base || title.rfind(base + " - ", 0) == 0;
+}
+
+bool TitleFrame(const std::string& title, long* frame, long* last) {
+  const size_t at = title.rfind("frame ");
+  if (at == std::string::npos) return false;
+  char rest = 0;
+  return std::sscanf(title.c_str() + at, "frame %ld / %ld%c", frame, last, &rest) == 2;
+}
 
 Picture Describe(const x11harness::Image& image) {
   Picture picture;
@@ -115,7 +128,7 @@ x11harness::WindowId ViewerSession::WaitForWindow(int timeoutMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   FWindow = 0;
   while (std::chrono::steady_clock::now() < deadline) {
-    const x11harness::WindowId found = x11harness::FindWindowByTitle(kWindowTitle, 1000);
+    const x11harness::WindowId found = x11harness::FindWindowWhoseTitle(IsViewerTitle, 1000);
     if (found != 0 && found == FWindow) return FWindow;
     FWindow = found;
     Pause(500);
@@ -131,13 +144,23 @@ bool ViewerSession::Screenshot(x11harness::Image* image, int settleMs) {
   for (;;) {
     Pause(250);
     if (!x11harness::ReadWindowPixels(FWindow, image)) {
-      FWindow = x11harness::FindWindowByTitle(kWindowTitle, 1000);
+      FWindow = x11harness::FindWindowWhoseTitle(IsViewerTitle, 1000);
       if (FWindow == 0 || !x11harness::ReadWindowPixels(FWindow, image)) return false;
     }
     if (Difference(previous, *image) == 0.0) return true;
     if (std::chrono::steady_clock::now() >= deadline) return true;
     previous = *image;
   }
+}
+
+std::string ViewerSession::Title() {
+  std::string title = FWindow != 0 ? x11harness::WindowTitle(FWindow) : std::string();
+  // A slow start may replace the window after WaitForWindow found it.
+  if (!IsViewerTitle(title)) {
+    FWindow = x11harness::FindWindowWhoseTitle(IsViewerTitle, 1000);
+    title = FWindow != 0 ? x11harness::WindowTitle(FWindow) : std::string();
+  }
+  return title;
 }
 
 void ViewerSession::Drag(int button, int dx, int dy) {

@@ -13,6 +13,11 @@ namespace viewersession {
 
 inline constexpr const char* kQuestionCaption = "Video!";
 inline constexpr const char* kWindowTitle = "Caricamento di un modello 3DS";
+// Whether a title is the viewer window's: kWindowTitle, alone or followed by
+// " - " and what it shows ("frame N / M" for a motion).
+bool IsViewerTitle(const std::string& title);
+// The N and M of a title ending in "frame N / M"; false when it does not.
+bool TitleFrame(const std::string& title, long* frame, long* last);
 
 // What a screenshot shows against the black background.
 struct Picture {
@@ -57,6 +62,9 @@ class ViewerSession {
   // Waits for the viewer's window to be shown; 0 if it did not come.
   x11harness::WindowId WaitForWindow(int timeoutMs = 30000);
   x11harness::WindowId Window() const { return FWindow; }
+  // The window's title now (finding the viewer's window again if the one
+  // found was replaced).
+  std::string Title();
 
   // Reads the window's pixels once the picture has held still for a while
   // (the viewer draws continuously; a frame or two may still be coming).

@@ -36,18 +36,21 @@ TEST(CommandLine, EveryProgramAnswersHelpAndVersion) {
   }
 }
 
-// A named model that is not there, or not a mesh, is refused before the
-// viewer opens anything.
+// A named model that is not there, or that no reader takes, and a bad
+// --frame are refused before the viewer opens anything.
 TEST(CommandLine, ViewerRefusesAModelItCannotShow) {
   TScratchDir scratch;
-  const std::string skeleton = scratch.Write("walk.bvh", "HIERARCHY\n");
+  const std::string other = scratch.Write("walk.obj", "v 0 0 0\n");
   const std::string missing = (scratch.Path() / "città.3ds").string();
   const struct {
     std::vector<std::string> Args;
     std::string Err;
   } cases[] = {
       {{missing}, missing + ": no such file"},
-      {{skeleton}, "a skeleton file has no meshes to show"},
+      {{other}, "no reader for this ending (read are .3ds, .txt, .bin, .bvh)"},
+      {{"--frame", "x", missing}, "--frame wants a frame number, not \"x\""},
+      {{"--frame=inf", missing}, "--frame wants a frame number, not \"inf\""},
+      {{"--frame"}, "--frame needs a value"},
       {{scratch.Path().string()}, "is a directory"},
       {{"--fit", missing, missing}, "one model at a time"},
       {{"--zoom"}, "unknown option --zoom"},

@@ -12,21 +12,13 @@
 #include "tests/support/scratch_dir.h"
 #include "tests/support/viewer_session.h"
 #include "tests/viewer/sample_model.h"
+#include "tests/viewer/viewer_build.h"
 
 namespace {
 
 using viewersession::Describe;
 using viewersession::Picture;
 using viewersession::ViewerSession;
-
-std::string Env(const char* name) {
-  const char* value = std::getenv(name);
-  return value ? value : "";
-}
-
-std::string ViewerProgram() {
-  return Env("CRISTALLO_BINARY_DIR") + "/viewer/viewer";
-}
 
 // A model whose face names a vertex beyond its vertex list.
 std::string CorruptModel() {
@@ -37,29 +29,12 @@ std::string CorruptModel() {
   return Write3DS(file);
 }
 
-// Which viewer a test drives: ours, or the Windows build's under Wine. Wine
-// windows are X windows too, so the same tests drive both; the Windows run
-// needs CRISTALLO_WINDOWS_VIEWER (the .exe) and CRISTALLO_WINE (Wine's
-// launcher), which the Windows test stage sets.
-enum class Build { Linux, Wine };
-void PrintTo(Build build, std::ostream* os) {
-  *os << (build == Build::Wine ? "Wine" : "Linux");
-}
-
 class Viewer : public ::testing::TestWithParam<Build> {
  protected:
   void SetUp() override {
     ASSERT_TRUE(x11harness::Available());
-    FProgram = ViewerProgram();
-    if (GetParam() == Build::Wine) {
-      FProgram = Env("CRISTALLO_WINDOWS_VIEWER");
-      if (FProgram.empty() || Env("CRISTALLO_WINE").empty())
-        GTEST_SKIP() << "no Windows viewer to run under Wine";
-      FRun.SetLauncher({Env("CRISTALLO_WINE")});
-      // Wine's Yes/No box takes Escape for Cancel, which the viewer reads as
-      // Yes; the No button's mnemonic answers No.
-      FRun.SetNoKey("n");
-    }
+    FProgram = PrepareViewer(GetParam(), &FRun);
+    if (FProgram.empty()) GTEST_SKIP() << "no Windows viewer to run under Wine";
     ASSERT_TRUE(std::filesystem::exists(FProgram)) << FProgram;
     ASSERT_FALSE(ViewerSampleModel().empty()) << "cannot read viewer/cristallo1.3ds";
   }

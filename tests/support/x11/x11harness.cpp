@@ -73,17 +73,18 @@ std::string Title(::Window w) {
   return t.empty() ? GetTextProperty(w, "WM_NAME") : t;
 }
 
-::Window Search(::Window parent, const std::string& title, int depth) {
+::Window Search(::Window parent, const std::function<bool(const std::string&)>& wanted,
+                int depth) {
   ::Window root, par, *children = nullptr;
   unsigned count = 0;
   if (!XQueryTree(D(), parent, &root, &par, &children, &count)) return 0;
   ::Window found = 0;
   // Topmost first: the newest window of a title wins.
   for (unsigned i = count; i-- > 0 && !found;) {
-    if (Title(children[i]) == title && Viewable(children[i]))
+    if (wanted(Title(children[i])) && Viewable(children[i]))
       found = children[i];
     else if (depth > 0)
-      found = Search(children[i], title, depth - 1);  // under a window manager's frame
+      found = Search(children[i], wanted, depth - 1);  // under a window manager's frame
   }
   if (children) XFree(children);
   return found;
@@ -104,10 +105,19 @@ void Sync() {
 }
 
 WindowId FindWindowByTitle(const std::string& title, int timeoutMs) {
+  return FindWindowWhoseTitle([&](const std::string& t) { return t == title; }, timeoutMs);
+}
+
+WindowId FindWindowWhoseTitle(const std::function<bool(const std::string&)>& wanted,
+                              int timeoutMs) {
   if (!D()) return 0;
   WindowId found = 0;
-  WaitFor([&] { return (found = Search(Root(), title, 2)) != 0; }, timeoutMs);
+  WaitFor([&] { return (found = Search(Root(), wanted, 2)) != 0; }, timeoutMs);
   return found;
+}
+
+std::string WindowTitle(WindowId window) {
+  return D() ? Title(window) : std::string();
 }
 
 bool WindowExists(WindowId window) {

@@ -28,6 +28,12 @@ void Sync();
 // The top-level window whose _NET_WM_NAME (UTF-8) or WM_NAME equals `title`,
 // waiting up to `timeoutMs` for it to appear and be viewable; 0 if none.
 WindowId FindWindowByTitle(const std::string& title, int timeoutMs = 5000);
+// The same for the first title `wanted` accepts (a title that changes).
+WindowId FindWindowWhoseTitle(const std::function<bool(const std::string&)>& wanted,
+                              int timeoutMs = 5000);
+// The window's title as FindWindowByTitle reads it (_NET_WM_NAME, else
+// WM_NAME); empty when it has none.
+std::string WindowTitle(WindowId window);
 bool WindowExists(WindowId window);
 bool Viewable(WindowId window);
 
