@@ -6,6 +6,7 @@
 
 #include "modellib/io/stream.h"
 #include "modellib/scene.h"
+#include "modellib/scene_look.h"
 
 #ifdef _WIN32
 #include <GL/glext.h>
@@ -92,6 +93,12 @@ void TGLTall3DSMesh::Render() {
 void TGL3DSModel::PutModel3DS() {
   glCullFace(GL_FRONT);
   // Tested on every call: a model whose file is removed stops being drawn.
-  if (FileExists(FileName) && Scene) Scene->Render();
+  if (FileExists(FileName) && Scene) {
+    if (FLook) {
+      RenderSceneLook(*Scene, *FLook);
+    } else {
+      Scene->Render();
+    }
+  }
   glCullFace(GL_BACK);
 }

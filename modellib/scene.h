@@ -20,6 +20,7 @@ class TByteStream;
 class TGLSkeleton;
 class TGLTall3DSMesh;
 struct T3DSKeyframer;
+struct TSceneLook;
 
 // Mesh-type codes stored in the scene's FType by the loaders.
 inline constexpr int32_t Mesh3DS = 1;
@@ -201,8 +202,13 @@ struct TGL3DSModel {
   // scale Size and loads the file into it. A scene created earlier stays
   // alive (until the model itself goes).
   void LoadModel3DS(float Size, const std::string& File3DS);
-  // Draws Scene with front faces culled, while the file still exists.
+  // Draws Scene with front faces culled, while the file still exists: through
+  // FLook when one is set (scene_look.h), else as TGLTall3DSMesh::Render.
   void PutModel3DS();
+
+  // Set by programs that show a model as its modelling program shaded it
+  // (smoothing groups, textures); none for the Parts' drawing.
+  std::shared_ptr<TSceneLook> FLook;
 
   // Every scene this model created; they live as long as the model.
   std::vector<std::unique_ptr<TGLTall3DSMesh>> FCreatedScenes;

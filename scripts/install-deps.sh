@@ -22,6 +22,9 @@ PACKAGES=(
   libxrandr-dev
   # PNG output
   libpng-dev
+  # texture images: stb_image for BMP, TGA, GIF, JPEG, PNG (and PNG output);
+  # SDL2_image for PCX, which stb lacks
+  libstb-dev libsdl2-image-dev
   # tests: GoogleTest, a real X server, real input events
   libgtest-dev xvfb xauth libxtst-dev
   # desktop tests: a real window manager, two monitors on one virtual screen
@@ -38,8 +41,8 @@ PACKAGES=(
   locales
   # Windows programs: the cross compiler, GoogleTest's sources, Wine to run the tests
   g++-mingw-w64-x86-64 googletest wine64
-  # PNG output of the Windows programs (header only; there is no libpng for mingw-w64)
-  libstb-dev
+  # (libstb-dev above also gives the Windows programs their PNG output and
+  # texture decoding: there is no libpng for mingw-w64)
 )
 
 missing=()

@@ -13,12 +13,14 @@
 #include "modellib/writers/gltf_writer.h"
 #include "tools/support/describe_text.h"
 #include "tools/support/model_files.h"
+#include "tools/support/texture_options.h"
 #include "tools/support/tool_errors.h"
 #include "tools/support/tool_run.h"
 
 namespace {
 
-constexpr TToolName kTool{"modelconv", "modelconv [--strict] IN OUT.bin|OUT.gltf|OUT.glb"};
+constexpr TToolName kTool{"modelconv",
+                         "modelconv [--strict] [--texture-path DIR] IN OUT.bin|OUT.gltf|OUT.glb"};
 
 constexpr int kExitConverted = 0;
 
@@ -54,7 +56,7 @@ TOutput OutputOf(const std::string& name) {
 
 void PrintHelp() {
   std::printf(
-      "usage: modelconv [--strict] IN OUT.bin|OUT.gltf|OUT.glb\n"
+      "usage: modelconv [--strict] [--texture-path DIR] IN OUT.bin|OUT.gltf|OUT.glb\n"
       "\n"
       "Loads IN as the model library does and writes it in the format OUT's ending\n"
       "names (any letter case). IN's reader is picked by the last four characters\n"
@@ -65,9 +67,15 @@ void PrintHelp() {
       "node trees with skins for the vertices bound to bones, and the key frames\n"
       "as one animation per skeleton: a BVH frame line k (from 0) at k times its\n"
       "Frame Time, MilkShape frame F at (F - 1) / 24 seconds. A .bvh file gives\n"
-      "its skeleton and motion alone. Texture file names become image URIs; the\n"
-      "images themselves are not copied. 3DS models are written at scale 1, pivots\n"
-      "subtracted, turned from their Z-up axes to glTF's Y-up ones.\n"
+      "its skeleton and motion alone. Normals follow the model's smoothing groups\n"
+      "(3DS) or are those it stores (MilkShape, .bin). Each texture map's image,\n"
+      "found beside IN (or where --texture-path names), goes into the .glb, or for\n"
+      "a .gltf into a file beside it named OUT's name, a dot and the image's name;\n"
+      "PNG and JPEG as they are, other formats as PNG. A 3DS map's scale, offset\n"
+      "and rotation become KHR_texture_transform. An image not found, or that\n"
+      "does not decode, leaves its material untextured, with a warning on standard\n"
+      "error. 3DS models are written at scale 1, pivots subtracted, turned from\n"
+      "their Z-up axes to glTF's Y-up ones.\n"
       "\n"
       "OUT.bin: the library's own binary format, which the viewer and modelinfo\n"
       "read back. 3DS models are written as the library loads them: at scale 1,\n"
@@ -88,11 +96,13 @@ void PrintHelp() {
       "Warnings: an IN that loads but is not whole or not consistent (a chunk that\n"
       "runs past the end of the file, fewer or more frame lines than declared) is\n"
       "converted as far as it was read, and each finding is reported as\n"
-      "\"modelconv: IN: warning: MESSAGE\" on standard error.\n"
+      "\"modelconv: IN: warning: MESSAGE\" on standard error; so is a texture image\n"
+      "that glTF export cannot find or use (its material is written untextured).\n"
       "\n"
       "Options: --strict (a load with warnings fails: nothing is written, exit\n"
-      "status 1); --help (this text); --version (the program's version); \"--\"\n"
-      "ends the options.\n"
+      "status 1; warnings of the export make the exit status 1); --texture-path DIR\n"
+      "(another folder to look for texture images in; may be repeated); --help\n"
+      "(this text); --version (the program's version); \"--\" ends the options.\n"
       "\n"
       "Exit status: 0 when OUT was written; 1 when IN failed to load, nothing in it\n"
       "was recognised (no output is written then) or OUT could not be written,\n"
@@ -108,9 +118,13 @@ static int Run(int argc, char** argv) {
   UseLargePagesForModels();
   bool strict = false, optionsEnded = false;
   std::vector<std::string> files;
+  TTextureOptions textures;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+      const TOptionTaken taken = TakeTextureOption(argc, argv, i, textures, false);
+      if (taken == TOptionTaken::MissingValue) return UsageError(kTool, arg + " needs a value");
+      if (taken == TOptionTaken::Yes) continue;
       if (arg == "--help" || arg == "-h") {
         PrintHelp();
         return kExitConverted;
@@ -165,7 +179,16 @@ static int Run(int argc, char** argv) {
     } else {
       TGltfOptions options;
       options.Binary = output == TOutput::Glb;
+      options.ModelFile = in;
+      options.TexturePath = textures.SearchPath;
+      options.Warnings = &scene.FWarnings;
+      const size_t loadWarnings = scene.FWarnings.size();
       SaveGltfToFile(scene, out, options);
+      const std::vector<std::string> exportWarnings(
+          scene.FWarnings.begin() + static_cast<std::ptrdiff_t>(loadWarnings), scene.FWarnings.end());
+      PrintWarnings(kTool, in, exportWarnings);
+      if (strict && !exportWarnings.empty())
+        return FileError(kTool, in, "the export had warnings (--strict)", kExitFailed);
     }
   } catch (const std::exception& e) {
     return ReportFailure(kTool, out, e);

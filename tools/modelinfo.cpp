@@ -11,22 +11,26 @@
 
 #include "modellib/io/large_pages.h"
 #include "modellib/scene.h"
+#include "modellib/textures/scene_textures.h"
+#include "modellib/textures/texture_find.h"
 #include "tools/support/describe_scene.h"
 #include "tools/support/describe_text.h"
 #include "tools/support/json_writer.h"
 #include "tools/support/model_files.h"
+#include "tools/support/texture_options.h"
 #include "tools/support/tool_errors.h"
 #include "tools/support/tool_run.h"
 
 namespace {
 
-constexpr TToolName kTool{"modelinfo", "modelinfo [--json] [--full] [--frame F] [--strict] FILE"};
+constexpr TToolName kTool{"modelinfo",
+                         "modelinfo [--json] [--full] [--frame F] [--strict] [--texture-path DIR] FILE"};
 
 constexpr int kExitLoaded = 0;
 
 void PrintHelp() {
   std::printf(
-      "usage: modelinfo [--json] [--full] [--frame F] [--strict] FILE\n"
+      "usage: modelinfo [--json] [--full] [--frame F] [--strict] [--texture-path DIR] FILE\n"
       "\n"
       "Loads FILE as the model library does and prints what the scene holds.\n"
       "The reader is picked by the last four characters of the name, in any letter\n"
@@ -41,20 +45,24 @@ void PrintHelp() {
       "             meshes: every entry of FMesh, in order, as {name, vertices,\n"
       "               faces, materials, pivot, min, max},\n"
       "             materials: every entry of FMaterial as {name, ambient, diffuse,\n"
-      "               specular, transparency, two_sided, texture, bump_map} (null for\n"
-      "               an empty entry),\n"
+      "               specular, transparency, two_sided, texture, bump_map,\n"
+      "               texture_file} (null for an empty entry); texture_file is the\n"
+      "               image the texture map names as found (relative to FILE's\n"
+      "               folder), null when there is none or it was not found,\n"
       "             render_order, min, max (the scene box), skeletons,\n"
       "             error: null, or {type, message, offset, line} when the load failed,\n"
-      "             warnings: what the load passed over or stopped short of (see\n"
-      "               below), as strings.\n"
+      "             warnings: what the load passed over or stopped short of and\n"
+      "               the texture images not found (see below), as strings.\n"
       "           With --frame, \"frame\" and per mesh posed_min and posed_max.\n"
       "           Points are [x, y, z], colours [r, g, b]; names from inside the file\n"
       "           are converted from Windows-1252 to UTF-8, file names (the file and\n"
       "           a skeleton's name) are shown as the system gives them; a number\n"
       "           that is not finite is null.\n"
       "  --full   adds per mesh the arrays vertex, indices, mat_id (65535 is \"no\n"
-      "           material\"), face_normal, vnormal and mapping (in the summary: one\n"
-      "           line per vertex and per face).\n"
+      "           material\"), face_normal, vnormal, mapping and corner_normals (the\n"
+      "           normals the model is shaded with: three per face, from its smoothing\n"
+      "           groups, or as a MilkShape or .bin file stores them); in the summary:\n"
+      "           one line per vertex and per face.\n"
       "  --strict a load with warnings fails (exit status 1).\n"
       "  --frame F  poses the model at frame F (any real number; frames as the file\n"
       "           numbers its keys) by its 3DS keyframer or its skeleton, and shows per\n"
@@ -62,6 +70,7 @@ void PrintHelp() {
       "           keyframer nodes show, the box of all of them; hidden ones left out,\n"
       "           null when all are hidden). With --full a 3DS file's keyframer node\n"
       "           tree is shown too (name, kind, parent, mesh, keys per track, frames).\n"
+      "%s"
       "  --help   this text.\n"
       "  --version  the program's name and version.\n"
       "\n"
@@ -73,12 +82,13 @@ void PrintHelp() {
       "\n"
       "Warnings: a file that loads but is not whole or not consistent (a chunk that\n"
       "runs past the end of the file, fewer or more frame lines than declared) is\n"
-      "shown as far as it was read, and each such finding is reported as\n"
+      "shown as far as it was read, and each such finding, and each texture image\n"
+      "not found, is reported as\n"
       "\"modelinfo: FILE: warning: MESSAGE\" on standard error (and in the JSON's\n"
       "warnings member). They do not change the exit status unless --strict is given.\n"
       "What is printed is checked: when standard output cannot be written (a full\n"
       "disk), the exit status is 1.\n",
-      ReadableEndings().c_str());
+      ReadableEndings().c_str(), kTexturePathHelp);
 }
 
 }  // namespace
@@ -88,9 +98,13 @@ static int Run(int argc, char** argv) {
   bool json = false, full = false, strict = false, optionsEnded = false;
   std::optional<double> frame;
   std::vector<std::string> files;
+  TTextureOptions textures;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+      const TOptionTaken taken = TakeTextureOption(argc, argv, i, textures, false);
+      if (taken == TOptionTaken::MissingValue) return UsageError(kTool, arg + " needs a value");
+      if (taken == TOptionTaken::Yes) continue;
       if (arg == "--json") {
         json = true;
       } else if (arg == "--full") {
@@ -142,6 +156,10 @@ static int Run(int argc, char** argv) {
     error = ReportOf(e);
   }
   if (!error && NothingRecognised(scene)) error = TErrorReport{"NothingRecognised", kNothingRecognised, {}, {}};
+  std::vector<std::optional<std::string>> textureFiles;
+  for (const auto& found : FindSceneTextures(scene, file, textures.SearchPath)) {
+    textureFiles.push_back(found ? std::optional(TexturePathFromModel(file, *found)) : std::nullopt);
+  }
 
   // Written as it is produced: the description of a large model never sits
   // in memory whole.
@@ -151,7 +169,7 @@ static int Run(int argc, char** argv) {
     w.BeginObject();
     w.Key("file").FileName(file);
     w.Key("format").String(FormatName(format));
-    WriteSceneJson(w, scene, full, frame ? &*frame : nullptr);
+    WriteSceneJson(w, scene, full, frame ? &*frame : nullptr, textureFiles);
     w.Key("error");
     error ? WriteErrorJson(w, *error, file) : void(w.Null());
     w.Key("warnings").BeginArray();

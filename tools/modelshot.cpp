@@ -3,8 +3,8 @@
 // and image tests.
 #include <GL/gl.h>
 #ifdef _WIN32
-// There is no libpng for mingw-w64; stb's writer is one header.
-#define STB_IMAGE_WRITE_IMPLEMENTATION
+// There is no libpng for mingw-w64; stb's writer is one header (compiled in
+// the model library, which encodes texture images with it).
 #include <stb_image_write.h>
 #else
 #include <png.h>
@@ -32,6 +32,7 @@
 #include "modellib/io/large_pages.h"
 #include "modellib/io/output_file.h"
 #include "modellib/scene.h"
+#include "modellib/scene_look.h"
 #include "modellib/skeleton/bone_figure.h"
 #include "modellib/skeleton/keyframed_scene.h"
 #include "modellib/skeleton/pose.h"
@@ -43,6 +44,7 @@
 #include "platform/egl/surfaceless.h"
 #endif
 #include "tools/support/model_files.h"
+#include "tools/support/texture_options.h"
 #include "tools/support/tool_errors.h"
 #include "tools/support/tool_run.h"
 
@@ -51,7 +53,7 @@ namespace {
 constexpr TToolName kTool{
     "modelshot",
     "modelshot MODEL OUT.png [--size WxH] [--rotate X,Y] [--depth D] [--colours] [--frame N]"
-    " [--fit] [--thumbnail N] [--no-display] [--strict]"};
+    " [--fit] [--thumbnail N] [--no-display] [--strict] [--no-textures] [--texture-path DIR]"};
 
 constexpr int kExitWritten = 0;
 
@@ -72,12 +74,14 @@ struct Options {
   bool NoDisplay = false;
   bool Thumbnail = false;
   std::optional<double> Frame;
+  TTextureOptions Textures;
 };
 
 void PrintHelp() {
   std::printf(
       "usage: modelshot MODEL OUT.png [--size WxH] [--rotate X,Y] [--depth D] [--colours]\n"
       "                 [--frame N] [--fit] [--thumbnail N] [--no-display] [--strict]\n"
+      "                 [--no-textures] [--texture-path DIR]\n"
       "\n"
       "Draws MODEL as the viewer shows it and writes the picture to OUT.png (RGB,\n"
       "8 bits a channel). The reader is picked by the last four characters of the\n"
@@ -86,7 +90,10 @@ void PrintHelp() {
       "The picture uses the viewer's set-up: a 45 degree perspective with the far\n"
       "plane at 100, the scene moved to (0, -8, -80), its one light above the model,\n"
       "its fixed grey material, front faces culled, 3DS models at scale 0.25, on a\n"
-      "black background. The light's marker point is not drawn.\n"
+      "black background. The light's marker point is not drawn. Surfaces are shaded\n"
+      "as the modelling program showed them: smooth across the faces of a smoothing\n"
+      "group (3DS), with the normals the file stores (MilkShape, .bin), and textured\n"
+      "where a material's image is found (a warning names each one that is not).\n"
       "\n"
       "Options:\n"
       "  --size WxH     picture size in pixels (default 800x600, the viewer's window;\n"
@@ -110,6 +117,8 @@ void PrintHelp() {
       "                 mesh in its bind pose unless --frame is given\n"
       "  --no-display   draw without any display server (EGL, surfaceless), even\n"
       "                 where an X display could be opened\n"
+      "%s"
+      "%s"
       "  --strict       a model whose load had warnings (see below) is not drawn:\n"
       "                 exit status 1\n"
       "  --help         this text\n"
@@ -135,7 +144,7 @@ void PrintHelp() {
       "(\"modelshot: FILE: TYPE: MESSAGE (at byte N)\"), holds nothing to draw, or\n"
       "the picture could not be drawn or written (nothing is written then); 2 for a\n"
       "usage error, a missing file or a name whose ending no reader takes.\n",
-      ReadableEndings().c_str(), kMaxSide);
+      ReadableEndings().c_str(), kMaxSide, kNoTexturesHelp, kTexturePathHelp);
 }
 
 // A whole-text float in C notation ("1.5", "-30", "2e1"), whatever the
@@ -199,6 +208,14 @@ std::optional<int> ParseArguments(int argc, char** argv, Options* o) {
     if (arg == "--no-display") {
       o->NoDisplay = true;
       continue;
+    }
+    switch (TakeTextureOption(argc, argv, i, o->Textures, true)) {
+      case TOptionTaken::Yes:
+        continue;
+      case TOptionTaken::MissingValue:
+        return UsageError(kTool, arg + " needs a value");
+      case TOptionTaken::No:
+        break;
     }
     // Options with a value: "--name value" or "--name=value".
     std::string value;
@@ -458,6 +475,20 @@ static int Run(int argc, char** argv) {
   TGL3DSModel model;
   model.Scene = scene.get();
   model.FileName = o.Model;
+  auto look = std::make_shared<TSceneLook>(MakeSceneLook(*scene));
+  const size_t loadWarnings = scene->FWarnings.size();
+  if (o.Textures.Textures) LoadSceneTextures(*scene, *look, o.Model, o.Textures.SearchPath);
+  model.FLook = look;
+  // The texture images not found or not usable, after the load's own.
+  const std::vector<std::string> textureWarnings(
+      scene->FWarnings.begin() + static_cast<std::ptrdiff_t>(loadWarnings), scene->FWarnings.end());
+  PrintWarnings(kTool, o.Model, textureWarnings);
+  if (o.Strict && !textureWarnings.empty()) {
+    model.Scene = nullptr;
+    scene.reset();
+    return FileError(kTool, o.Model, "the textures had warnings (--strict); nothing written",
+                     kExitFailed);
+  }
   Draw(model, o);
   const std::vector<uint8_t> pixels = context->ReadPixels();
   // Textured materials release their GL names, so the scene goes while the

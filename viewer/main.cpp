@@ -14,7 +14,9 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "glwindow/glwindow.h"
 #include "glwindow/lights.h"
@@ -24,9 +26,11 @@
 #include "modellib/io/large_pages.h"
 #include "modellib/io/text.h"
 #include "modellib/scene.h"
+#include "modellib/scene_look.h"
 #include "modellib/version.h"
 #include "platform/win32.h"
 #include "tools/support/model_files.h"
+#include "tools/support/tool_errors.h"
 #ifndef _WIN32
 #include "platform/codepage.h"
 #endif
@@ -45,6 +49,11 @@ TModelFormat ContentFormat = TModelFormat::None;
 // --fit: the model scaled and centred to fill the view, whatever its units.
 bool Fit = false;
 std::optional<TViewFit> ModelFit;
+// A model the user named is shown as its modelling program shaded it
+// (smoothing groups, textures); the default model keeps the plain drawing.
+bool Named = false;
+bool Textures = true;
+std::vector<std::string> TexturePath;
 // --frame N: start paused there.
 std::optional<double> StartFrame;
 // The model's motion, when it has one, and the player that picks its frame.
@@ -76,6 +85,12 @@ void OpenGL_CreateList() {
     Model.Scene = Model.FCreatedScenes.back().get();
     Model.Scene->FMasterScale = 0.25f;
     LoadModelFile(*Model.Scene, ModelFile, ContentFormat);
+  }
+  if (Named && Model.Scene) {
+    auto look = std::make_shared<TSceneLook>(MakeSceneLook(*Model.Scene));
+    if (Textures) LoadSceneTextures(*Model.Scene, *look, ModelFile, TexturePath);
+    Model.FLook = look;
+    PrintWarnings(TToolName{"viewer", "viewer [MODEL]"}, ModelFile, Model.Scene->FWarnings);
   }
   Animation = MakeAnimation(Model);
   TSceneBounds bounds;
@@ -188,7 +203,8 @@ int Run() {
   return 0;
 }
 
-constexpr const char* kUsage = "usage: viewer [--fit] [--frame N] [MODEL]\n";
+constexpr const char* kUsage =
+    "usage: viewer [--fit] [--frame N] [--no-textures] [--texture-path DIR] [MODEL]\n";
 
 // A whole-text number in C notation ("12", "2.5"), whatever the locale.
 std::optional<double> ParseNumber(const std::string& text) {
@@ -206,7 +222,9 @@ void PrintHelp() {
       "cristallo1.3ds in the working directory, which may be missing; a file\n"
       "whose name has none of these endings is read by the mark at its start) in an\n"
       "800 x 600 window or full screen. Left drag turns the model, right drag\n"
-      "moves it nearer or farther, Escape ends.\n"
+      "moves it nearer or farther, Escape ends. A named MODEL is shaded as its\n"
+      "modelling program showed it: smooth across its smoothing groups and with\n"
+      "its materials' texture images (a warning names each one not found).\n"
       "\n"
       "A model whose skeleton has key frames plays them in a loop, following the\n"
       "clock: a BVH file at its own Frame Time, drawn as its bones (a line from\n"
@@ -223,6 +241,8 @@ void PrintHelp() {
       "             (a moving model over its whole motion)\n"
       "  --frame N  start paused at frame N, numbered as the file numbers its\n"
       "             frames (a BVH file's first frame is 1), as modelshot's --frame\n"
+      "  --no-textures  draw textured materials in their colour\n"
+      "  --texture-path DIR  also look for texture images in DIR (repeatable)\n"
       "  --help     this text\n"
       "  --version  the program's name and version\n"
       "\n"
@@ -247,6 +267,12 @@ std::optional<int> ParseArguments(int argc, char** argv) {
       }
       if (arg == "--fit") {
         Fit = true;
+      } else if (arg == "--no-textures") {
+        Textures = false;
+      } else if (arg == "--texture-path" && i + 1 < argc) {
+        TexturePath.emplace_back(argv[++i]);
+      } else if (arg.rfind("--texture-path=", 0) == 0) {
+        TexturePath.push_back(arg.substr(15));
       } else if (arg == "--frame" || arg.rfind("--frame=", 0) == 0) {
         std::string value;
         if (arg != "--frame") {
@@ -276,6 +302,7 @@ std::optional<int> ParseArguments(int argc, char** argv) {
       return 2;
     }
     named = true;
+    Named = true;
     ModelFile = arg;
   }
   if (!named) return std::nullopt;

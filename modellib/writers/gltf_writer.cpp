@@ -16,8 +16,11 @@
 //
 // New content fits the same scheme: more nodes or materials only add to the
 // model in Plan; a new accessor adds a view and a source in Plan, in the order
-// its bytes are to lie in the buffer (an embedded image: a view whose source
-// reads the image file when it is written).
+// its bytes are to lie in the buffer. An image a .glb embeds is such a view,
+// planned when its material is; its source hands over the image's bytes,
+// which are read, checked and, where needed, turned into PNG in Plan
+// (gltf_textures.h). A .gltf written to a file has its images as files beside
+// it, written before the document; one made as bytes has them inline.
 #include "modellib/writers/gltf_writer.h"
 
 #include <tiny_gltf.h>
@@ -26,6 +29,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <map>
@@ -36,6 +40,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "modellib/corner_normals.h"
 #include "modellib/errors.h"
 #include "modellib/io/file_bytes.h"
 #include "modellib/io/output_file.h"
@@ -44,37 +49,13 @@
 #include "modellib/skeleton/pose.h"
 #include "modellib/skeleton/skeleton.h"
 #include "modellib/writers/gltf_keyframer.h"
+#include "modellib/textures/mapping_transform.h"
+#include "modellib/writers/gltf_textures.h"
 
 namespace {
 
 // Byte strings are Windows-1252; glTF's JSON is UTF-8.
 std::string Utf8(std::string_view text) { return Windows1252ToUtf8(text); }
-
-// A texture file name as a relative URI reference.
-std::string ImageUri(const std::string& fileName) {
-  std::string path = Utf8(fileName);
-  std::replace(path.begin(), path.end(), '\\', '/');
-  if (path.size() >= 2 && path[1] == ':' &&
-      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')))
-    path.erase(0, 2);
-  const size_t start = path.find_first_not_of('/');
-  path.erase(0, start == std::string::npos ? path.size() : start);
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string uri;
-  for (char ch : path) {
-    const auto b = static_cast<uint8_t>(ch);
-    const bool plain = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
-                       std::strchr("-._~/!$&'()*+,;=@", ch) != nullptr;
-    if (plain && b != 0) {
-      uri += ch;
-    } else {
-      uri += '%';
-      uri += kHex[b >> 4];
-      uri += kHex[b & 15];
-    }
-  }
-  return uri;
-}
 
 std::string BaseName(const std::string& path) {
   const size_t slash = path.find_last_of("/\\");
@@ -141,10 +122,38 @@ double Finite(double v) {
   return std::isfinite(v) ? v : 0;
 }
 
-// Images are referenced by their URI, never written or embedded.
+// tinygltf writes no image file of its own: the URI or buffer view the
+// builder gave each image is written as it is.
 bool KeepImageUri(const std::string*, const std::string*, const tinygltf::Image*, bool,
                   std::string*, void*) {
   return false;
+}
+
+// ---- texture images: where the images a glTF file refers to go.
+enum class TImagePlace {
+  InBuffer,  // .glb: in the binary chunk
+  Beside,    // .gltf written to a file: files beside it, relative URIs
+  DataUri,   // .gltf as bytes only (or to standard output): inline
+};
+
+// A file name as a relative URI reference: UTF-8 as the system gives it,
+// percent-encoded but for the unreserved characters.
+std::string PercentEncoded(const std::string& name) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string uri;
+  for (char ch : name) {
+    const auto b = static_cast<uint8_t>(ch);
+    const bool plain = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') ||
+                       ch == '-' || ch == '.' || ch == '_' || ch == '~';
+    if (plain) {
+      uri += ch;
+    } else {
+      uri += '%';
+      uri += kHex[b >> 4];
+      uri += kHex[b & 15];
+    }
+  }
+  return uri;
 }
 
 // Where the document's bytes go: a file, or a string for SaveGltfToBytes.
@@ -236,6 +245,15 @@ class TBase64Sink : public TByteSink {
   size_t FCarried = 0;
 };
 
+std::string Base64(const std::vector<uint8_t>& bytes) {
+  std::string text;
+  TStringSink sink(text);
+  TBase64Sink base64(sink);
+  base64.Write(bytes.data(), bytes.size());
+  base64.Finish();
+  return text;
+}
+
 // An array whose storage is kept from one mesh to the next and whose
 // elements are not set when it grows: each is written before it is read.
 template <typename T>
@@ -272,8 +290,17 @@ struct TPrimitiveArrays {
 
 class TGltfBuilder {
  public:
-  TGltfBuilder(const TGLTall3DSMesh& scene, const TGltfOptions& options)
-      : FScene(scene), FOptions(options), FMirrored(scene.FType == Mesh3DS) {
+  // besidePrefix: what the names of images beside a .gltf start with.
+  TGltfBuilder(const TGLTall3DSMesh& scene, const TGltfOptions& options, TImagePlace place,
+               std::string besidePrefix = {})
+      : FScene(scene),
+        FOptions(options),
+        FMirrored(scene.FType == Mesh3DS),
+        FImagePlace(place),
+        FBesidePrefix(std::move(besidePrefix)) {
+    std::vector<std::string> ignored;
+    std::vector<std::string>& warnings = options.Warnings ? *options.Warnings : ignored;
+    FImages = GltfImages(scene, options.ModelFile, options.TexturePath, warnings);
     FModel.asset.version = "2.0";
     FModel.asset.generator = "cristallo modellib";
     FModel.buffers.emplace_back();
@@ -517,10 +544,11 @@ class TGltfBuilder {
     material.pbrMetallicRoughness.roughnessFactor = 1;
     if (alpha < 1) material.alphaMode = "BLEND";
     material.doubleSided = m.FTwoSided;
-    // A name that leaves no path ("C:", "\\") names no image a URI could reach.
-    if (m.FHasTextureMap && !ImageUri(m.FFileName).empty()) {
-      material.pbrMetallicRoughness.baseColorTexture.index = TextureOf(m.FFileName);
-      material.pbrMetallicRoughness.baseColorTexture.texCoord = 0;
+    if (index < FImages.OfMaterial.size() && FImages.OfMaterial[index] >= 0) {
+      tinygltf::TextureInfo& info = material.pbrMetallicRoughness.baseColorTexture;
+      info.index = TextureOf(FImages.OfMaterial[index]);
+      info.texCoord = 0;
+      if (HasMappingTransform(m)) AddTextureTransform(info, KhrTextureTransform(m));
     }
     FModel.materials.push_back(material);
     const int result = static_cast<int>(FModel.materials.size() - 1);
@@ -528,20 +556,60 @@ class TGltfBuilder {
     return result;
   }
 
-  int TextureOf(const std::string& fileName) {
-    auto it = FTextures.find(fileName);
+  // ---- texture images (gltf_textures.h): one glTF image and texture each
+
+  int TextureOf(int imageIndex) {
+    auto it = FTextures.find(imageIndex);
     if (it != FTextures.end()) return it->second;
+    const TGltfImage& source = FImages.Images[static_cast<size_t>(imageIndex)];
     tinygltf::Image image;
-    image.name = Utf8(fileName);
-    image.uri = ImageUri(fileName);
+    image.name = source.Name;
+    switch (FImagePlace) {
+      case TImagePlace::InBuffer: {
+        image.mimeType = source.MimeType;
+        const size_t firstView = FModel.bufferViews.size();
+        image.bufferView = AddView(source.Bytes.size(), 0);
+        FSources.push_back({firstView, [this, imageIndex](const TEmit& emit) {
+                              const std::vector<uint8_t>& bytes =
+                                  FImages.Images[static_cast<size_t>(imageIndex)].Bytes;
+                              emit(bytes.data(), bytes.size());
+                            }});
+        break;
+      }
+      case TImagePlace::Beside:
+        image.uri = PercentEncoded(BesideName(source));
+        break;
+      case TImagePlace::DataUri:
+        image.uri = "data:" + source.MimeType + ";base64," + Base64(source.Bytes);
+        break;
+    }
     FModel.images.push_back(image);
     tinygltf::Texture texture;
     texture.source = static_cast<int>(FModel.images.size() - 1);
     FModel.textures.push_back(texture);
     const int result = static_cast<int>(FModel.textures.size() - 1);
-    FTextures.emplace(fileName, result);
+    FTextures.emplace(imageIndex, result);
     return result;
   }
+
+  void AddTextureTransform(tinygltf::TextureInfo& info, const TKhrTextureTransform& t) {
+    tinygltf::Value::Object transform;
+    transform["offset"] = tinygltf::Value(tinygltf::Value::Array{
+        tinygltf::Value(Finite(t.Offset[0])), tinygltf::Value(Finite(t.Offset[1]))});
+    transform["rotation"] = tinygltf::Value(Finite(t.Rotation));
+    transform["scale"] = tinygltf::Value(tinygltf::Value::Array{
+        tinygltf::Value(Finite(t.Scale[0])), tinygltf::Value(Finite(t.Scale[1]))});
+    info.extensions["KHR_texture_transform"] = tinygltf::Value(std::move(transform));
+    std::vector<std::string>& used = FModel.extensionsUsed;
+    if (std::find(used.begin(), used.end(), "KHR_texture_transform") == used.end())
+      used.push_back("KHR_texture_transform");
+  }
+
+ public:
+  const TGltfImages& Images() const { return FImages; }
+  std::string BesideName(const TGltfImage& image) const { return FBesidePrefix + image.Name; }
+
+ private:
 
   bool Textured(int material) const {
     return material >= 0 &&
@@ -551,18 +619,6 @@ class TGltfBuilder {
   // ---- meshes
 
   TVec3d Out(const TVec3d& v) const { return FMirrored ? TVec3d{v.X, v.Y, -v.Z} : v; }
-
-  // The file's normal of one face corner, as the header describes; null
-  // when it has none.
-  const T3DPoint* CornerNormal(const TGL3DSMesh& mesh, size_t face, size_t corner,
-                               uint16_t vertex) const {
-    if (FMirrored) return face < mesh.FaceNormal.size() ? &mesh.FaceNormal[face] : nullptr;
-    if (corner < mesh.FNormalIndices.size()) {
-      const uint16_t k = mesh.FNormalIndices[corner];
-      return k < mesh.FVNormal.size() ? &mesh.FVNormal[k] : nullptr;
-    }
-    return vertex < mesh.FVNormal.size() ? &mesh.FVNormal[vertex] : nullptr;
-  }
 
   // The primitives of a mesh, as the header describes them; none when it
   // has no whole face. Called in both passes, with the same result.
@@ -605,6 +661,7 @@ class TGltfBuilder {
     FPrimitives = groups;
     if (groups == 0) return out;
 
+    const std::vector<T3DPoint> normals = CornerNormals(FScene, mesh);
     for (size_t j = 0; j < vertexCount && !*skinned; ++j) {
       int32_t b;
       *skinned = BoundBone(mesh, skeleton, j, &b);
@@ -644,19 +701,16 @@ class TGltfBuilder {
         TVec3d geometric{0, 0, 1};
         auto cornerNormal = [&](int c) {
           TVec3d unit;
-          if (const T3DPoint* n = CornerNormal(mesh, f, 3 * size_t{f} + static_cast<size_t>(c), k[c]);
-              n && Unit(Out(Vec(*n)), &unit))
-            return unit;
+          const size_t corner = 3 * size_t{f} + static_cast<size_t>(c);
+          if (corner < normals.size() && Unit(Out(Vec(normals[corner])), &unit)) return unit;
           if (!haveGeometric) {
             Unit(Cross(Sub(corners[1], corners[0]), Sub(corners[2], corners[0])), &geometric);
             haveGeometric = true;
           }
           return geometric;
         };
-        // 3DS corners all take the face's normal.
-        TVec3d n = cornerNormal(0);
         for (int c = 0; c < 3; ++c) {
-          if (c > 0 && !FMirrored) n = cornerNormal(c);
+          const TVec3d n = cornerNormal(c);
           const float nx = static_cast<float>(n.X), ny = static_cast<float>(n.Y),
                       nz = static_cast<float>(n.Z);
           uint32_t found = first[k[c]];
@@ -990,7 +1044,10 @@ class TGltfBuilder {
   std::vector<std::vector<uint32_t>> FGroupFaces;
   std::vector<uint16_t> FNarrow;
   std::map<size_t, int> FMaterials;
-  std::map<std::string, int> FTextures;
+  std::map<int, int> FTextures;  // image index -> texture
+  const TImagePlace FImagePlace;
+  const std::string FBesidePrefix;
+  TGltfImages FImages;
   std::vector<int> FMeshNodes;
   std::vector<int> FSkinSkeletonNodes;  // node of each bone of the skin skeleton, -1 for none
   std::vector<uint16_t> FJointOf;       // joint of each such bone
@@ -1004,7 +1061,8 @@ class TGltfBuilder {
 }  // namespace
 
 std::string SaveGltfToBytes(const TGLTall3DSMesh& scene, const TGltfOptions& options) {
-  TGltfBuilder builder(scene, options);
+  TGltfBuilder builder(scene, options,
+                       options.Binary ? TImagePlace::InBuffer : TImagePlace::DataUri);
   builder.Plan();
   std::string bytes;
   TStringSink sink(bytes);
@@ -1014,9 +1072,30 @@ std::string SaveGltfToBytes(const TGLTall3DSMesh& scene, const TGltfOptions& opt
 
 void SaveGltfToFile(const TGLTall3DSMesh& scene, const std::string& fileName,
                     const TGltfOptions& options) {
-  TGltfBuilder builder(scene, options);
+  // A .gltf's images are files beside it, named after it ("jeep.floor.png"),
+  // so that they travel with it and never take the name of a file the user
+  // keeps there; on standard output, where nothing is beside it, they are
+  // inline.
+  const bool beside = !options.Binary && fileName != "-";
+  const std::filesystem::path out(fileName);
+  const std::u8string stem = out.stem().u8string();
+  TGltfBuilder builder(scene, options,
+                       options.Binary ? TImagePlace::InBuffer
+                       : beside       ? TImagePlace::Beside
+                                      : TImagePlace::DataUri,
+                       std::string(stem.begin(), stem.end()) + ".");
   builder.Plan();
   TOutputFile file(fileName);
+  if (beside) {
+    for (const TGltfImage& image : builder.Images().Images) {
+      const std::string utf8 = builder.BesideName(image);
+      const std::string name =
+          (out.parent_path() / std::filesystem::path(std::u8string(utf8.begin(), utf8.end())))
+              .string();
+      WriteOutputFile(name, std::string_view(reinterpret_cast<const char*>(image.Bytes.data()),
+                                             image.Bytes.size()));
+    }
+  }
   TFileSink sink(file);
   builder.Write(sink);
   sink.Flush();

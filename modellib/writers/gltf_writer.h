@@ -9,10 +9,9 @@
 //   the vertices its faces use, one per distinct pair of vertex and normal,
 //   with POSITION, NORMAL and, when the mesh has texture coordinates or its
 //   material a texture, TEXCOORD_0 (glTF's V runs down: V = 1 - TV).
-// - Normals: the file's normal of each face corner (FNormalIndices into
-//   FVNormal), or the vertex's own normal when there are none per corner;
-//   for 3DS models the face normal, as the viewer draws them. A normal that
-//   is not a usable direction becomes the face's geometric normal.
+// - Normals: CornerNormals (corner_normals.h): from the smoothing groups of
+//   3DS models, as MilkShape and .bin files store them. A normal that is not
+//   a usable direction becomes the face's geometric normal.
 // - Coordinates as the library holds them, Y up, in file units, except 3DS
 //   models: the library's exchange of Y and Z mirrors them, so they are
 //   written with Z negated, which is the file's model turned Z-up to Y-up
@@ -20,8 +19,14 @@
 // - Materials 0 .. FNumMaterials - 1 in order (and any other a face names):
 //   base colour from the diffuse colour, alpha from FTransparency with alpha
 //   mode BLEND below 1, doubleSided from FTwoSided, not metallic, fully rough;
-//   the texture file name as the base colour texture's image URI (slashes for
-//   backslashes, a drive letter dropped, percent-encoded UTF-8). Faces
+//   the base colour texture: the image the texture map names, found by the
+//   texture rules (textures/texture_find.h) from TGltfOptions::ModelFile,
+//   in the .glb's binary chunk, or for .gltf in a file beside it
+//   ("OUT.IMAGE", a relative URI; inline as a data URI from
+//   SaveGltfToBytes or on standard output), PNG and JPEG as they are, every
+//   other format as PNG; 3DS mapping parameters other than the defaults as
+//   KHR_texture_transform (declared in extensionsUsed). A texture map whose
+//   image is not found or not usable is left out, with a warning. Faces
 //   without a material use glTF's default material.
 // - Each skeleton as a tree of nodes named as its bones, each node holding
 //   its bone's bind-pose translation and rotation; parents as BoneParents
@@ -42,13 +47,13 @@
 // - A scene without meshes (a BVH motion on its own) gives the skeleton and
 //   its animation alone; one with no node at all (materials alone, objects
 //   without faces) gives a scene without nodes, named "empty".
-// - A texture name that leaves no path once the drive and leading slashes
-//   are dropped ("C:", "\\") gives no texture. The animation's name, a file
-//   name from the system, is kept as the UTF-8 it is.
+// - The animation's name, a file name from the system, is kept as the UTF-8
+//   it is.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "modellib/skeleton/frame_rate.h"
 
@@ -63,6 +68,14 @@ struct TGltfOptions {
   double MilkShapeFramesPerSecond = kMilkShapeFramesPerSecond;
   // Seconds per frame for a BVH motion whose Frame Time was missing.
   double DefaultFrameTime = kDefaultFrameTime;
+  // Texture images: looked for from the folder of the model file the scene
+  // was loaded from (empty: no image is found, and every texture map is
+  // left out with a warning), then in the folders of TexturePath.
+  std::string ModelFile = {};
+  std::vector<std::string> TexturePath = {};
+  // Where the export's warnings go (each texture map left out, and why);
+  // none: they are dropped. A tool passes its scene's FWarnings.
+  std::vector<std::string>* Warnings = nullptr;
 };
 
 // Whether a GLB container holds a JSON chunk and a binary chunk of these
@@ -77,7 +90,9 @@ std::string SaveGltfToBytes(const TGLTall3DSMesh& scene, const TGltfOptions& opt
 
 // Writes SaveGltfToBytes to the file through TOutputFile, whole or not at all,
 // as the bytes are made: beside the scene, it holds one mesh's arrays at a
-// time, never the whole buffer. Raises ModelError "FileCreateError" when the
+// time, never the whole buffer. A .gltf (options.Binary false) has its images
+// in files of their own beside it, each written whole before the document.
+// Raises ModelError "FileCreateError" when the
 // file cannot be created, "StreamWriteError" when writing fails and
 // "FormatError" when a .glb would pass the container's 4 GiB limit.
 void SaveGltfToFile(const TGLTall3DSMesh& scene, const std::string& fileName,

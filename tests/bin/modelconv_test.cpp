@@ -29,7 +29,7 @@ constexpr const char* kModelinfo = nullptr;
 #endif
 
 std::string Usage(const std::string& problem) {
-  return "modelconv: " + problem + "\nusage: modelconv [--strict] IN OUT.bin|OUT.gltf|OUT.glb (see --help)\n";
+  return "modelconv: " + problem + "\nusage: modelconv [--strict] [--texture-path DIR] IN OUT.bin|OUT.gltf|OUT.glb (see --help)\n";
 }
 
 // A 3DS model with every material field the format keeps.
@@ -137,7 +137,7 @@ TEST(Modelconv, CommandLine) {
 
   TProgramRun help = RunProgram(kModelconv, {"--help"});
   EXPECT_EQ(help.Exit, 0);
-  EXPECT_EQ(help.Out.rfind("usage: modelconv [--strict] IN OUT.bin|OUT.gltf|OUT.glb\n", 0), 0u) << help.Out;
+  EXPECT_EQ(help.Out.rfind("usage: modelconv [--strict] [--texture-path DIR] IN OUT.bin|OUT.gltf|OUT.glb\n", 0), 0u) << help.Out;
 }
 
 // The fields of modelinfo's JSON that a ".bin" file carries, compared between

@@ -26,6 +26,7 @@
 #include "modellib/skeleton/skeleton.h"
 #include "modellib/writers/gltf_writer.h"
 #include "tests/gltf/gltf_check.h"
+#include "tests/support/bmp_writer.h"
 #include "tests/support/json_value.h"
 #include "tests/support/msa_text.h"
 #include "tests/support/scene_3ds.h"
@@ -96,11 +97,12 @@ TJsonValue GltfJson(const std::string& file) {
 
 // Exports the file as .gltf and .glb beside itself; the scene stays loaded.
 std::vector<std::string> ExportBoth(const TGLTall3DSMesh& scene, const fs::path& dir,
-                                    const std::string& stem) {
+                                    const std::string& stem, const std::string& model = {}) {
   std::vector<std::string> files;
   for (bool binary : {false, true}) {
     TGltfOptions options;
     options.Binary = binary;
+    options.ModelFile = model;
     files.push_back((dir / (stem + (binary ? ".glb" : ".gltf"))).string());
     SaveGltfToFile(scene, files.back(), options);
   }
@@ -113,6 +115,7 @@ void ExpectValid(const std::vector<std::string>& files) {
   for (const std::string& f : files) {
     ASSERT_EQ(v.Errors.count(f), 1u) << f << "\n" << v.Log;
     EXPECT_EQ(v.Errors.at(f), 0) << f << "\n" << v.Log;
+    EXPECT_EQ(v.Missing.count(f), 0u) << f << ": an image it names is not there\n" << v.Log;
   }
 }
 
@@ -312,9 +315,18 @@ TEST(GltfExport, SkinsBindEachVertexToItsBone) {
       EXPECT_EQ(boneOf[v], bone < 0 ? "unbound" : skeleton.FBone[size_t(bone)]->FName);
     }
   }
-  // The texture's file name became a relative URI reference.
+  // The texture, named in Windows-1252 by a relative Windows path, is found
+  // under its UTF-8 name and goes beside the .gltf as a PNG, its name a
+  // relative URI reference.
+  fs::create_directories(dir.Path() / "maps");
+  bmpwriter::Format bmp;
+  dir.Write("maps/glass tile\xC3\xA8.bmp",
+            bmpwriter::Encode(bmpwriter::Make(2, 2, [](int, int) { return 0x336699u; }), bmp));
   const std::string gltf = (dir.Path() / "skinned.gltf").string();
-  SaveGltfToFile(scene, gltf);
+  TGltfOptions options;
+  options.ModelFile = file;
+  SaveGltfToFile(scene, gltf, options);
+  EXPECT_TRUE(fs::is_regular_file(dir.Path() / "skinned.glass tile\xC3\xA8.png"));
   TAiScene text = Import(gltf);
   ASSERT_TRUE(text);
   aiString path;
@@ -323,7 +335,7 @@ TEST(GltfExport, SkinsBindEachVertexToItsBone) {
     found = text->mMaterials[m]->GetTexture(aiTextureType_DIFFUSE, 0, &path) == aiReturn_SUCCESS;
   }
   ASSERT_TRUE(found);
-  EXPECT_EQ(std::string(path.C_Str()), "./maps/glass%20tile%C3%A8.bmp");
+  EXPECT_EQ(std::string(path.C_Str()), "skinned.glass%20tile%C3%A8.png");
 }
 
 // ---- the corpus
@@ -351,9 +363,12 @@ TEST(GltfExport, Corpus) {
     SCOPED_TRACE(file);
     TGLTall3DSMesh scene;
     LoadModel(scene, file);
+    // A text file that is no model (a set's notes on where it came from):
+    // modelconv writes nothing for it.
+    if (scene.FMesh.empty() && scene.FMaterial.empty() && scene.FSkeleton.empty()) continue;
     const std::string stem = fs::path(file).parent_path().filename().string() + "_" +
                              fs::path(file).filename().string();
-    const std::vector<std::string> written = ExportBoth(scene, dir.Path(), stem);
+    const std::vector<std::string> written = ExportBoth(scene, dir.Path(), stem, file);
     for (const std::string& out : written) {
       SCOPED_TRACE(out);
       TAiScene imported = Import(out);

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "modellib/corner_normals.h"
 #include "modellib/io/text.h"
 #include "modellib/scene.h"
 #include "modellib/skeleton/pose.h"
@@ -43,13 +44,17 @@ TValidation Validate(const std::vector<std::string>& files) {
   v.Ran = run.Exit == 0;
   EXPECT_EQ(run.Exit, 0) << v.Log;
   std::istringstream lines(v.Log);
-  std::string line;
+  std::string line, current;
   while (std::getline(lines, line)) {
+    if (line.rfind("  MISSING", 0) == 0 && !current.empty()) ++v.Missing[current];
     if (line.empty() || line[0] == ' ') continue;
     std::istringstream fields(line);
     std::string file;
     int errors = -1;
-    if (std::getline(fields, file, '\t') && fields >> errors) v.Errors[file] = errors;
+    if (std::getline(fields, file, '\t') && fields >> errors) {
+      v.Errors[file] = errors;
+      current = file;
+    }
   }
   return v;
 }
@@ -79,6 +84,7 @@ void ExpectSameAsScene(const TGLTall3DSMesh& scene, const aiScene& imported) {
     const TGL3DSMesh& mesh = *scene.FMesh[static_cast<size_t>(i)];
     SCOPED_TRACE("mesh " + mesh.FName);
     const std::vector<T3DPoint> positions = ModelSpaceVertices(scene, mesh);
+    const std::vector<T3DPoint> cornerNormals = CornerNormals(scene, mesh);
     const size_t vertices = std::min<size_t>(positions.size(), size_t(std::max(mesh.FNumVertex, 0)));
     // Faces per material, in order of first use.
     std::vector<int> materials;
@@ -113,23 +119,20 @@ void ExpectSameAsScene(const TGLTall3DSMesh& scene, const aiScene& imported) {
           EXPECT_NEAR(q.x, p.X, tolerance);
           EXPECT_NEAR(q.y, p.Y, tolerance);
           EXPECT_NEAR(q.z, p.Z, tolerance);
-          // The normal the file gives this corner; for 3DS the face's.
-          T3DPoint n{NAN, NAN, NAN};
+          // The corner's normal as the model is shaded (CornerNormals).
           const size_t corner = 3 * f + size_t(c);
-          if (mirrored) {
-            if (f < mesh.FaceNormal.size()) n = Unit(mesh.FaceNormal[f]);
-            n.Z = -n.Z;
-          } else if (corner < mesh.FNormalIndices.size()) {
-            if (mesh.FNormalIndices[corner] < mesh.FVNormal.size())
-              n = Unit(mesh.FVNormal[mesh.FNormalIndices[corner]]);
-          } else if (v < mesh.FVNormal.size()) {
-            n = Unit(mesh.FVNormal[v]);
-          }
-          // A corner without a usable normal gets its face's; count those
-          // by the normal assimp read.
+          T3DPoint n = corner < cornerNormals.size() ? Unit(cornerNormals[corner])
+                                                     : T3DPoint{NAN, NAN, NAN};
+          if (mirrored) n.Z = -n.Z;
+          const aiVector3D& r = out.mNormals[face.mIndices[c]];
           if (std::isnan(n.X)) {
-            const aiVector3D& r = out.mNormals[face.mIndices[c]];
+            // A corner without a usable normal gets its face's; count those
+            // by the normal assimp read.
             n = {r.x, r.y, r.z};
+          } else {
+            EXPECT_NEAR(r.x, n.X, 1e-5);
+            EXPECT_NEAR(r.y, n.Y, 1e-5);
+            EXPECT_NEAR(r.z, n.Z, 1e-5);
           }
           distinct.emplace(v, n.X, n.Y, n.Z);
         }

@@ -18,6 +18,7 @@ struct TValidation {
   bool Ran = false;     // the validator ran; Log says why not otherwise
   std::string Log;      // its whole output
   std::map<std::string, int> Errors;  // per file
+  std::map<std::string, int> Missing;  // per file: images it names that are not there
 };
 
 // Runs the validator on the files. Adds a test failure (not a skip) when the
@@ -29,5 +30,6 @@ TValidation Validate(const std::vector<std::string>& files);
 // primitive (per material used, in order of first use), its triangles with
 // the scene's corner positions in model space (3DS models turned Z-up to
 // Y-up), its vertex count one per distinct vertex and normal, and its
-// material's colour and opacity.
+// material's colour and opacity, and at each corner the normal CornerNormals
+// gives it.
 void ExpectSameAsScene(const TGLTall3DSMesh& scene, const aiScene& imported);

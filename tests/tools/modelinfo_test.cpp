@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -130,7 +131,7 @@ TEST(ModelInfo, CommandLine) {
       {{"--json", model}, 0, "\"num_meshes\": 1", ""},
       {{model, "--json"}, 0, "\"num_meshes\": 1", ""},
       {{"--full", model}, 0, "  face 0 0 1 2", ""},
-      {{"--help"}, 0, "usage: modelinfo [--json] [--full] [--frame F] [--strict] FILE", ""},
+      {{"--help"}, 0, "usage: modelinfo [--json] [--full] [--frame F] [--strict] [--texture-path DIR] FILE", ""},
       {{}, 2, "", "no file given"},
       {{"--colour", model}, 2, "", "unknown option --colour"},
       {{model, model}, 2, "", "one file at a time"},
@@ -249,6 +250,59 @@ TEST(ModelInfo, FrameShowsPosedBoxesAndFullTheNodeTree) {
     TProgramRun run = RunProgram(kModelInfo, {"--frame", bad, path});
     EXPECT_EQ(run.Exit, 2) << bad;
   }
+TEST(ModelInfo, TextureFilesWarningsAndCornerNormals) {
+  // Three textured materials: one beside the model under a Windows path in
+  // another case, one only in a --texture-path folder, one nowhere.
+  TScratchDir scratch;
+  std::filesystem::create_directories(scratch.Path() / "m" / "Maps");
+  std::filesystem::create_directories(scratch.Path() / "lib");
+  scratch.Write("m/Maps/wood.bmp", "x");
+  scratch.Write("lib/stone.png", "x");
+  T3DSFileDesc file;
+  file.Materials.resize(4);
+  const char* textures[] = {"C:\\ART\\WOOD.BMP", "stone.png", "gone.tga", ""};
+  for (size_t i = 0; i < 4; ++i) {
+    file.Materials[i].Name = "M" + std::to_string(i);
+    file.Materials[i].TextureFile = textures[i];
+  }
+  T3DSObjectDesc o = Triangle3DS("Tri", "M0");
+  o.Vertices.push_back({1, 1, 0});
+  o.Faces.push_back({1, 3, 2});
+  o.Groups[0].Faces = {0, 1};
+  o.Smoothing = {1, 1};
+  file.Objects = {o};
+  const std::string path = scratch.Write("m/model.3ds", Write3DS(file));
+
+  const std::string lib = (scratch.Path() / "lib").string();
+  TProgramRun run = RunProgram(kModelInfo, {"--json", "--full", "--texture-path", lib, path});
+  ASSERT_EQ(run.Exit, 0) << run.Err;
+  const TJsonValue info = TJsonValue::Parse(run.Out);
+  EXPECT_EQ(info["materials"][0]["texture_file"].Text, "Maps/wood.bmp");
+  EXPECT_EQ(info["materials"][1]["texture_file"].Text, "../lib/stone.png");
+  EXPECT_TRUE(info["materials"][2]["texture_file"].IsNull());
+  EXPECT_TRUE(info["materials"][3]["texture_file"].IsNull());
+  ASSERT_EQ(info["warnings"].Size(), 1u);
+  EXPECT_EQ(info["warnings"][0].Text, "texture \"gone.tga\" of material \"M2\" not found");
+  EXPECT_NE(run.Err.find("modelinfo: " + path +
+                         ": warning: texture \"gone.tga\" of material \"M2\" not found\n"),
+            std::string::npos)
+      << run.Err;
+  // Two coplanar faces of one group: six corners, all the plane's normal.
+  const TJsonValue& corners = info["meshes"][0]["corner_normals"];
+  ASSERT_EQ(corners.Size(), 6u);
+  for (size_t c = 0; c < 6; ++c) {
+    EXPECT_NEAR(corners[c][0].AsNumber(), 0, 1e-6);
+    EXPECT_NEAR(std::abs(corners[c][1].AsNumber()), 1, 1e-6);
+    EXPECT_NEAR(corners[c][2].AsNumber(), 0, 1e-6);
+  }
+
+  // Without the folder the second is missing too; without --full no corners.
+  run = RunProgram(kModelInfo, {"--json", "--texture-path=" + lib + "/none", path});
+  const TJsonValue fewer = TJsonValue::Parse(run.Out);
+  EXPECT_TRUE(fewer["materials"][1]["texture_file"].IsNull());
+  EXPECT_EQ(fewer["warnings"].Size(), 2u);
+  EXPECT_THROW(fewer["meshes"][0]["corner_normals"], std::out_of_range);
+  EXPECT_EQ(RunProgram(kModelInfo, {"--json", path, "--texture-path"}).Exit, 2);
 }
 
 // What modelinfo holds at its peak, its description included, stays within

@@ -16,6 +16,7 @@
 #include "tests/support/scene_3ds.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/viewer_session.h"
+#include "tests/textures/image_files.h"
 #include "tests/viewer/sample_model.h"
 
 namespace {
@@ -110,21 +111,29 @@ TEST_F(Modelshot, DrawsTheSamePictureAsTheViewersWindow) {
   EXPECT_EQ(shot.width, 800);
   EXPECT_EQ(shot.height, 600);
 
-  viewersession::ViewerSession viewer;
-  ASSERT_TRUE(viewer.Start(VIEWER_PROGRAM, FFolder.Path().string()));
-  ASSERT_TRUE(viewer.Answer(false));
-  ASSERT_NE(viewer.WaitForWindow(), 0u);
-  x11harness::Image window;
-  ASSERT_TRUE(viewer.Screenshot(&window));
-  x11harness::SavePng(
-      window, (std::filesystem::temp_directory_path() / "modelshot_test_window.png").string());
-  viewer.PressEscape();
-  EXPECT_EQ(viewer.Wait().exitCode, 0);
+  // Both show the model as its modelling program shaded it when it is named
+  // (the rock smooth, the crystals faceted); the viewer without a model
+  // keeps its own, faceted drawing of the same file.
+  auto windowOf = [this](const std::vector<std::string>& args, const std::string& name) {
+    viewersession::ViewerSession viewer;
+    x11harness::Image window;
+    EXPECT_TRUE(viewer.Start(VIEWER_PROGRAM, FFolder.Path().string(), args));
+    EXPECT_TRUE(viewer.Answer(false));
+    EXPECT_NE(viewer.WaitForWindow(), 0u);
+    EXPECT_TRUE(viewer.Screenshot(&window));
+    x11harness::SavePng(window, (std::filesystem::temp_directory_path() / name).string());
+    viewer.PressEscape();
+    EXPECT_EQ(viewer.Wait().exitCode, 0);
+    return window;
+  };
+  const x11harness::Image named = windowOf({"cristallo1.3ds"}, "modelshot_test_window.png");
+  const x11harness::Image plain = windowOf({}, "modelshot_test_plain_window.png");
 
   // Only the light's marker point, which modelshot leaves out, may differ;
   // shading may round differently by one step between the two drawables.
   EXPECT_GT(Describe(shot).Lit, 5000);
-  EXPECT_LE(viewersession::Difference(shot, window, 2) * 800 * 600, 4);
+  EXPECT_LE(viewersession::Difference(shot, named, 2) * 800 * 600, 4);
+  EXPECT_GT(viewersession::Difference(shot, plain, 2) * 800 * 600, 1000);
 }
 
 TEST_F(Modelshot, SizeRotationAndDepthChangeThePicture) {
@@ -172,6 +181,43 @@ TEST_F(Modelshot, ColoursLetMaterialColourAndOpacityReachTheSurface) {
   EXPECT_GT(rb[0], 2 * rb[1]);
   EXPECT_GT(rb[2], 2 * rb[1]);
   EXPECT_LT(rb[0], r[0]);
+}
+
+TEST_F(Modelshot, DrawsTexturesFoundWhereverTheRulesFindThemUnlessTold) {
+  // A square whose material names a red picture by a Windows path; the
+  // picture lies in a folder given with --texture-path.
+  T3DSFileDesc file;
+  T3DSMaterialDesc m;
+  m.Name = "Painted";
+  m.Ambient = m.Diffuse = {128, 128, 128};
+  m.TextureFile = "C:\\PAINT\\RED.TGA";
+  file.Materials = {m};
+  T3DSObjectDesc square = Square("Square", "Painted", -40, 40, 0);
+  square.Mapping = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  file.Objects = {square};
+  FFolder.Write("square.3ds", Write3DS(file));
+  FModel = (FFolder.Path() / "square.3ds").string();
+  std::filesystem::create_directories(FFolder.Path() / "paint");
+  imagefiles::TPicture red{4, 4, std::vector<uint32_t>(16, 0xFFFF2020)};
+  FFolder.Write("paint/red.tga", imagefiles::Tga(red, false));
+  const std::string paint = (FFolder.Path() / "paint").string();
+
+  const auto centre = [](const x11harness::Image& image) {
+    const uint32_t p = image.rgb[static_cast<size_t>(300) * image.width + 400];
+    return std::vector<int>{int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
+  };
+  const std::vector<int> textured = centre(Shot({"--texture-path", paint}, "textured.png"));
+  EXPECT_GT(textured[0], 3 * std::max(textured[1], textured[2]) + 10);
+  const std::vector<int> plain = centre(Shot({"--texture-path", paint, "--no-textures"}, "plain.png"));
+  EXPECT_GT(plain[0], 8);
+  EXPECT_EQ(plain[0], plain[2]);
+
+  // Not found: drawn all the same, with a warning.
+  const TProgramRun missing = Run({FModel, Out("missing.png")});
+  EXPECT_EQ(missing.Exit, 0);
+  EXPECT_NE(missing.Err.find("warning: texture \"C:\\PAINT\\RED.TGA\" of material \"Painted\" not found"),
+            std::string::npos)
+      << missing.Err;
 }
 
 TEST_F(Modelshot, RefusesBadArgumentsAndReportsLoadErrors) {

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "modellib/corner_normals.h"
 #include "modellib/scene.h"
 #include "modellib/skeleton/keyframer.h"
 #include "modellib/skeleton/pose.h"
@@ -110,7 +111,8 @@ void WriteKeyframerJson(TJsonWriter& json, const T3DSKeyframer& kf) {
   json.EndObject();
 }
 
-void WriteMeshJson(TJsonWriter& json, const TGL3DSMesh& m, bool full, const TBox* posed) {
+void WriteMeshJson(TJsonWriter& json, const TGLTall3DSMesh& scene, const TGL3DSMesh& m,
+                   bool full, const TBox* posed) {
   json.BeginObject();
   json.Key("name").String(m.FName);
   json.Key("vertices").Integer(m.FNumVertex);
@@ -145,11 +147,14 @@ void WriteMeshJson(TJsonWriter& json, const TGL3DSMesh& m, bool full, const TBox
     Array(json, m.FMapping, [&json](const TGLMap& t) {
       json.BeginCompactArray().Number(t.TU).Number(t.TV).EndArray();
     });
+    json.Key("corner_normals");
+    Array(json, CornerNormals(scene, m), point);
   }
   json.EndObject();
 }
 
-void WriteMaterialJson(TJsonWriter& json, const TGL3DSMaterial* m) {
+void WriteMaterialJson(TJsonWriter& json, const TGL3DSMaterial* m,
+                       const std::optional<std::string>& textureFile) {
   if (!m) {
     json.Null();
     return;
@@ -163,6 +168,8 @@ void WriteMaterialJson(TJsonWriter& json, const TGL3DSMaterial* m) {
   json.Key("two_sided").Bool(m->FTwoSided);
   json.Key("texture").String(m->FFileName);
   json.Key("bump_map").String(m->FBumpMapFileName);
+  json.Key("texture_file");
+  textureFile ? void(json.FileName(*textureFile)) : void(json.Null());
   json.EndObject();
 }
 
@@ -181,7 +188,8 @@ void WriteSkeletonsJson(TJsonWriter& json, const TGLTall3DSMesh& scene, bool ful
 }
 
 void WriteSceneJson(TJsonWriter& json, const TGLTall3DSMesh& scene, bool full,
-                    const double* frame) {
+                    const double* frame,
+                    const std::vector<std::optional<std::string>>& textureFiles) {
   std::vector<TBox> posed;
   if (frame) {
     json.Key("frame").Number(static_cast<float>(*frame));
@@ -193,14 +201,16 @@ void WriteSceneJson(TJsonWriter& json, const TGLTall3DSMesh& scene, bool full,
   json.Key("meshes").BeginArray();
   for (size_t i = 0; i < scene.FMesh.size(); ++i) {
     if (const TGL3DSMesh* m = scene.FMesh[i]) {
-      WriteMeshJson(json, *m, full, frame ? &posed[i] : nullptr);
+      WriteMeshJson(json, scene, *m, full, frame ? &posed[i] : nullptr);
     } else {
       json.Null();
     }
   }
   json.EndArray();
   json.Key("materials").BeginArray();
-  for (const TGL3DSMaterial* m : scene.FMaterial) WriteMaterialJson(json, m);
+  for (size_t i = 0; i < scene.FMaterial.size(); ++i)
+    WriteMaterialJson(json, scene.FMaterial[i],
+                      i < textureFiles.size() ? textureFiles[i] : std::optional<std::string>());
   json.EndArray();
   json.Key("render_order").BeginCompactArray();
   for (int32_t i : scene.FRenderOrder) json.Integer(i);

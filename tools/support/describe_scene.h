@@ -4,14 +4,21 @@
 // as null, material indices as stored (65535 for "no material").
 #pragma once
 
+#include <optional>
+#include <string>
+#include <vector>
+
 class TGLTall3DSMesh;
 class TJsonWriter;
 class TSpilledText;
 
 // The scene's members of modelinfo's object: "type", "num_meshes",
 // "num_materials", "meshes", "materials", "render_order", "min", "max",
-// "skeletons". With full, each mesh adds "vertex", "indices", "mat_id",
-// "face_normal", "vnormal" and "mapping".
+// "skeletons". Each material has "texture_file": textureFiles' entry for it
+// (the image found, relative to the model's folder), null where there is
+// none. With full, each mesh adds "vertex", "indices", "mat_id",
+// "face_normal", "vnormal", "mapping" and "corner_normals" (CornerNormals:
+// three per face, in face order).
 // With frame, "frame" comes first and each mesh adds "posed_min" and
 // "posed_max": the box of its placements at that frame that are not hidden
 // (PlacedMeshesAt; null when every placement is hidden). With full, a scene
@@ -19,7 +26,8 @@ class TSpilledText;
 // nodes: [{name, kind, id, parent, mesh, instance, pivot, keys: {position,
 // rotation, scale, hide, morph, fov, roll}}]} (parent and mesh are indices).
 void WriteSceneJson(TJsonWriter& json, const TGLTall3DSMesh& scene, bool full,
-                    const double* frame = nullptr);
+                    const double* frame = nullptr,
+                    const std::vector<std::optional<std::string>>& textureFiles = {});
 
 // The "skeletons" array (written by WriteSceneJson).
 void WriteSkeletonsJson(TJsonWriter& json, const TGLTall3DSMesh& scene, bool full);

@@ -42,6 +42,8 @@ struct T3DSMaterialDesc {
   std::optional<int16_t> TransparencyPercent;  // MAT_TRANSPARENCY, integer form
   bool TwoSided = false;
   std::string TextureFile;  // MAT_TEXTURE with this map file, when not empty
+  // The map's U/V scale, offset and rotation (degrees), when given.
+  std::optional<std::vector<float>> Mapping;
 };
 
 struct T3DSFileDesc {
@@ -75,8 +77,12 @@ inline void WriteMaterial(TChunkWriter& w, const T3DSMaterialDesc& m) {
         .Begin(INT_PERCENTAGE)
         .U16(100)
         .End()
-        .NameChunk(MAT_MAPFILE, m.TextureFile)
-        .End();
+        .NameChunk(MAT_MAPFILE, m.TextureFile);
+    if (m.Mapping && m.Mapping->size() == 5) {
+      const uint16_t ids[5] = {MAT_USCALE, MAT_VSCALE, MAT_UOFF, MAT_VOFF, MAT_TEXROT};
+      for (size_t i = 0; i < 5; ++i) w.FloatChunk(ids[i], (*m.Mapping)[i]);
+    }
+    w.End();
   }
   w.End();
 }

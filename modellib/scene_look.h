@@ -1,0 +1,42 @@
+// How a model looked in the program that made it, for drawing: normals per
+// face corner from its smoothing groups (or the ones it stores) and its
+// materials' texture images with their mapping. `viewer MODEL` and modelshot
+// draw through it; the scene itself is not changed, apart from the GL
+// texture names its textured materials take (FTexture, FTexID).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "modellib/textures/mapping_transform.h"
+#include "modellib/types.h"
+
+class TGLTall3DSMesh;
+
+struct TSceneLook {
+  // Per entry of the scene's FMesh: CornerNormals of that mesh (empty for an
+  // empty entry).
+  std::vector<std::vector<T3DPoint>> FCornerNormals;
+  // Per entry of FMaterial: whether a texture image is bound to it, and the
+  // map of its texture coordinates.
+  std::vector<uint8_t> FTextured;
+  std::vector<TMappingTransform> FMapping;
+};
+
+// Corner normals of every mesh; no texture. Needs no GL context. Call again
+// after vertices move (a pose).
+TSceneLook MakeSceneLook(const TGLTall3DSMesh& Scene);
+
+// Finds, decodes and uploads into the current GL context the texture image of
+// every textured material (FindTexture's rules from ModelFile's folder, then
+// SearchPath), giving each its GL name in FTexture and FTexID. What is not
+// found or cannot be decoded leaves its material untextured and adds a
+// warning to Scene.FWarnings.
+void LoadSceneTextures(TGLTall3DSMesh& Scene, TSceneLook& Look, const std::string& ModelFile,
+                       const std::vector<std::string>& SearchPath);
+
+// Draws the scene in render order like TGLTall3DSMesh::Render, but with a
+// normal per face corner and, for materials with a bound texture, their
+// texture coordinates through the material's mapping.
+void RenderSceneLook(TGLTall3DSMesh& Scene, const TSceneLook& Look);
