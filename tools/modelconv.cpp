@@ -26,7 +26,8 @@ constexpr int kExitConverted = 0;
 std::string MeshEndings() {
   const std::pair<TModelFormat, const char*> formats[] = {{TModelFormat::Mesh3DS, ".3ds"},
                                                           {TModelFormat::MeshMSA, ".txt"},
-                                                          {TModelFormat::MeshBin, ".bin"}};
+                                                          {TModelFormat::MeshBin, ".bin"},
+                                                          {TModelFormat::MeshMS3D, ".ms3d"}};
   std::string endings;
   for (const auto& [format, ending] : formats) {
     if (!CanLoad(format)) continue;
@@ -56,14 +57,16 @@ void PrintHelp() {
       "usage: modelconv IN OUT.bin|OUT.gltf|OUT.glb\n"
       "\n"
       "Loads IN as the model library does and writes it in the format OUT's ending\n"
-      "names (any letter case). IN's reader is picked by the last four characters\n"
-      "of its name, in any letter case: %s.\n"
+      "names (any letter case). IN's reader is picked by the ending of its name, in\n"
+      "any letter case: %s (.txt is MilkShape 3D ASCII, .ms3d MilkShape 3D binary).\n"
       "\n"
       "OUT.gltf, OUT.glb: glTF 2.0, as JSON text with its data inline, or as one\n"
       "binary file. Meshes (one primitive per material), materials, skeletons as\n"
       "node trees with skins for the vertices bound to bones, and the key frames\n"
       "as one animation per skeleton: a BVH frame line k (from 0) at k times its\n"
-      "Frame Time, MilkShape frame F at (F - 1) / 24 seconds. A .bvh file gives\n"
+      "Frame Time, MilkShape frame F at (F - 1) / 24 seconds, or at the file's own\n"
+      "frame rate for a .ms3d file (with up to four weighted bones per vertex). A\n"
+      ".bvh file gives\n"
       "its skeleton and motion alone. Texture file names become image URIs; the\n"
       "images themselves are not copied. 3DS models are written at scale 1, pivots\n"
       "subtracted, turned from their Z-up axes to glTF's Y-up ones.\n"

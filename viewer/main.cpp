@@ -106,8 +106,9 @@ std::optional<int> ParseArguments(int argc, char** argv) {
       if (arg == "--help" || arg == "-h") {
         std::printf(
             "%s\n"
-            "Shows MODEL (a .3ds, .txt MilkShape 3D ASCII or .bin file; by default\n"
-            "cristallo1.3ds in the working directory, which may be missing) in an\n"
+            "Shows MODEL (a .3ds, .txt MilkShape 3D ASCII, .ms3d MilkShape 3D or .bin\n"
+            "file, ending in any letter case; by default cristallo1.3ds in the working\n"
+            "directory, which may be missing) in an\n"
             "800 x 600 window or full screen. Left drag turns the model, right drag\n"
             "moves it nearer or farther, Escape ends.\n"
             "\n"
@@ -150,8 +151,9 @@ std::optional<int> ParseArguments(int argc, char** argv) {
   const char* problem = !std::filesystem::exists(status)           ? "no such file"
                         : std::filesystem::is_directory(status)    ? "is a directory"
                         : ending == ".bvh"                         ? "a skeleton file has no meshes to show (modelshot draws its bones)"
-                        : ending != ".3ds" && ending != ".txt" && ending != ".bin"
-                            ? "no mesh reader for this ending (read are .3ds, .txt, .bin)"
+                        : ending != ".3ds" && ending != ".txt" && ending != ".bin" &&
+                                  !HasFileEnding(ModelFile, ".ms3d")
+                            ? "no mesh reader for this ending (read are .3ds, .txt, .bin, .ms3d)"
                             : nullptr;
   if (problem) {
     std::fprintf(stderr, "viewer: %s: %s\n", ModelFile.c_str(), problem);

@@ -78,3 +78,7 @@ std::string ReplaceAll(std::string_view text, std::string_view oldPattern,
 std::string FileEnding(std::string_view name) {
   return LowerAscii(name.size() < 4 ? name : name.substr(name.size() - 4));
 }
+
+bool HasFileEnding(std::string_view name, std::string_view ending) {
+  return name.size() >= ending.size() && LowerAscii(name.substr(name.size() - ending.size())) == ending;
+}

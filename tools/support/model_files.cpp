@@ -26,6 +26,7 @@ TModelFormat FormatOf(const std::string& fileName) {
   if (ending == ".3ds") return TModelFormat::Mesh3DS;
   if (ending == ".txt") return TModelFormat::MeshMSA;
   if (ending == ".bin") return TModelFormat::MeshBin;
+  if (HasFileEnding(fileName, ".ms3d")) return TModelFormat::MeshMS3D;
   if (ending == ".bvh") return TModelFormat::Skeleton;
   return TModelFormat::None;
 }
@@ -38,6 +39,8 @@ const char* FormatName(TModelFormat format) {
       return "msa";
     case TModelFormat::MeshBin:
       return "bin";
+    case TModelFormat::MeshMS3D:
+      return "ms3d";
     case TModelFormat::Skeleton:
       return "bvh";
     case TModelFormat::None:
@@ -51,6 +54,7 @@ bool CanLoad(TModelFormat format) {
     case TModelFormat::Mesh3DS:
     case TModelFormat::MeshMSA:
     case TModelFormat::MeshBin:
+    case TModelFormat::MeshMS3D:
     case TModelFormat::Skeleton:
       return true;
     case TModelFormat::None:
@@ -60,7 +64,7 @@ bool CanLoad(TModelFormat format) {
 }
 
 std::string ReadableEndings() {
-  return ".3ds, .txt, .bin, .bvh";
+  return ".3ds, .txt, .bin, .ms3d, .bvh";
 }
 
 std::string InputFileProblem(const std::string& fileName) {
