@@ -335,33 +335,74 @@ bool BoundBone(const TGL3DSMesh& mesh, const TGLSkeleton* skeleton, size_t verte
   return true;
 }
 
+int VertexInfluences(const TGL3DSMesh& mesh, const TGLSkeleton* skeleton, size_t vertex,
+                     int32_t bones[4], float weights[4]) {
+  for (int i = 0; i < 4; ++i) bones[i] = -1, weights[i] = 0;
+  int32_t own = -1;
+  if (!BoundBone(mesh, skeleton, vertex, &own)) return 0;
+  int n = 0;
+  double total = 0;
+  if (vertex < mesh.FBoneWeights.size()) {
+    const TVertexWeights& w = mesh.FBoneWeights[vertex];
+    for (int i = 0; i < 4; ++i) {
+      const int32_t b = w.Bone[i];
+      if (b < 0 || static_cast<size_t>(b) >= skeleton->FBone.size() ||
+          !skeleton->FBone[static_cast<size_t>(b)] || !(w.Weight[i] > 0) ||
+          !std::isfinite(w.Weight[i]))
+        continue;
+      bones[n] = b, weights[n] = w.Weight[i];
+      total += w.Weight[i];
+      ++n;
+    }
+  }
+  if (n == 0) {
+    bones[0] = own, weights[0] = 1;
+    return 1;
+  }
+  for (int i = 0; i < n; ++i) weights[i] = static_cast<float>(weights[i] / total);
+  return n;
+}
+
 namespace {
 
-// Each bound vertex carried from bone space (where the set-up put it) to its
-// place in the pose, or to model space without one.
+// Each bound vertex carried from bone space (where the set-up put it) to model
+// space by its own bone, then from the bind pose to the pose by every bone it
+// follows, blended by their shares.
 std::vector<T3DPoint> Skin(const TGLTall3DSMesh& scene, const TGL3DSMesh& mesh,
                            const std::vector<CLSMatrix>* pose) {
   std::vector<T3DPoint> out(mesh.FVertex.begin(), mesh.FVertex.end());
   const TGLSkeleton* skeleton = SkinSkeleton(scene);
   if (!skeleton) return out;
-  std::vector<TMat> carry;
-  std::vector<bool> ready(skeleton->FBone.size(), false);
-  carry.resize(skeleton->FBone.size());
+  const size_t bones = skeleton->FBone.size();
+  std::vector<TMat> toModel(bones), deform(bones);
+  std::vector<bool> haveModel(bones, false), haveDeform(bones, false);
   std::vector<CLSMatrix> bind;
   if (pose) bind = BindPose(*skeleton);
   for (size_t j = 0; j < out.size(); ++j) {
-    int32_t b = -1;
-    if (!BoundBone(mesh, skeleton, j, &b)) continue;
-    const size_t bi = static_cast<size_t>(b);
-    if (!ready[bi]) {
-      const TMat toModel = FromCLS(skeleton->FBone[bi]->FMatrix);
-      carry[bi] =
-          pose && bi < pose->size() && bi < bind.size()
-              ? Multiply(Multiply(FromCLS((*pose)[bi]), RigidInverse(FromCLS(bind[bi]))), toModel)
-              : toModel;
-      ready[bi] = true;
+    int32_t own = -1;
+    if (!BoundBone(mesh, skeleton, j, &own)) continue;
+    const size_t bi = static_cast<size_t>(own);
+    if (!haveModel[bi]) {
+      toModel[bi] = FromCLS(skeleton->FBone[bi]->FMatrix);
+      haveModel[bi] = true;
     }
-    const TVec3d p = Apply(carry[bi], Vec(out[j]));
+    TVec3d p = Apply(toModel[bi], Vec(out[j]));
+    int32_t influence[4];
+    float share[4];
+    const int n = pose ? VertexInfluences(mesh, skeleton, j, influence, share) : 0;
+    TVec3d blended{0, 0, 0};
+    for (int i = 0; i < n; ++i) {
+      const size_t b = static_cast<size_t>(influence[i]);
+      if (!haveDeform[b]) {
+        deform[b] = b < pose->size() && b < bind.size()
+                        ? Multiply(FromCLS((*pose)[b]), RigidInverse(FromCLS(bind[b])))
+                        : TMat{};
+        haveDeform[b] = true;
+      }
+      const TVec3d q = Apply(deform[b], p);
+      blended = {blended.X + share[i] * q.X, blended.Y + share[i] * q.Y, blended.Z + share[i] * q.Z};
+    }
+    if (n > 0) p = blended;
     out[j] = {static_cast<float>(p.X), static_cast<float>(p.Y), static_cast<float>(p.Z)};
   }
   return out;

@@ -318,14 +318,7 @@ class TGltfBuilder {
             uv.insert(uv.end(), {static_cast<float>(Finite(m.TU)),
                                  static_cast<float>(Finite(1.0 - static_cast<double>(m.TV)))});
           }
-          if (skinned) {
-            int32_t b = -1;
-            joints.insert(joints.end(), {static_cast<uint16_t>(BoundBone(mesh, skeleton, k[c], &b)
-                                                                   ? FJointOf[static_cast<size_t>(b)]
-                                                                   : UnboundJoint()),
-                                         0, 0, 0});
-            weights.insert(weights.end(), {1.0f, 0.0f, 0.0f, 0.0f});
-          }
+          if (skinned) AppendJointsAndWeights(mesh, skeleton, k[c], joints, weights);
         }
       }
       tinygltf::Primitive primitive;
@@ -426,7 +419,10 @@ class TGltfBuilder {
                     const std::vector<int>& nodeOf) {
     double first = 0, last = 0;
     if (!KeyFrameRange(skeleton, &first, &last)) return;
-    double seconds = skeleton.FBVHKeys ? skeleton.FFrameTime : 1.0 / FOptions.MilkShapeFramesPerSecond;
+    // A MilkShape skeleton keeps its file's frame rate when the file has one (.ms3d).
+    double seconds = skeleton.FBVHKeys || skeleton.FFrameTime > 0
+                         ? skeleton.FFrameTime
+                         : 1.0 / FOptions.MilkShapeFramesPerSecond;
     if (!(seconds > 0) || !std::isfinite(seconds)) seconds = FOptions.DefaultFrameTime;
     const double origin = std::min(1.0, first);
 
@@ -493,6 +489,25 @@ class TGltfBuilder {
       }
       FAnySkinned |= bound;
       FNeedsUnbound |= bound && unbound;
+    }
+  }
+
+  // JOINTS_0 and WEIGHTS_0 of one vertex of a skinned mesh: the bones the
+  // vertex follows with their shares (up to four, VertexInfluences), or the
+  // unbound joint alone for a vertex bound to no bone.
+  void AppendJointsAndWeights(const TGL3DSMesh& mesh, const TGLSkeleton* skeleton, size_t vertex,
+                              std::vector<uint16_t>& joints, std::vector<float>& weights) const {
+    int32_t bones[4];
+    float shares[4];
+    const int n = VertexInfluences(mesh, skeleton, vertex, bones, shares);
+    if (n == 0) {
+      joints.insert(joints.end(), {static_cast<uint16_t>(UnboundJoint()), 0, 0, 0});
+      weights.insert(weights.end(), {1.0f, 0.0f, 0.0f, 0.0f});
+      return;
+    }
+    for (int i = 0; i < 4; ++i) {
+      joints.push_back(i < n ? FJointOf[static_cast<size_t>(bones[i])] : 0);
+      weights.push_back(i < n ? shares[i] : 0.0f);
     }
   }
 
