@@ -8,6 +8,8 @@
 #include "modellib/scene.h"
 #include "modellib/skeleton/skeleton.h"
 #include "tests/ms3d/ms3d_plain.h"
+#include "tests/support/ms3d_file.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/json_value.h"
 #include "tests/support/run_program.h"
 
@@ -48,6 +50,26 @@ TEST(Ms3dCorpus, EveryFileLoadsWhatItHolds) {
 }
 
 #ifdef MODELINFO_PATH
+
+// Files built in code, so that a clone without the corpus checks the same.
+TEST(Ms3dModelinfo, LoadsAnyLetterCaseAndRefusesWhatIsNoMilkShapeFile) {
+  TScratchDir dir;
+  const TProgramRun good =
+      RunProgram(MODELINFO_PATH, {"--json", dir.Write("Skinned.MS3D", ms3d::Bytes(ms3d::Skinned()))});
+  ASSERT_EQ(good.Exit, 0) << good.Err;
+  const TJsonValue info = TJsonValue::Parse(good.Out);
+  EXPECT_EQ(info["format"].Text, "ms3d");
+  EXPECT_EQ(info["num_meshes"].Text, "2");
+  EXPECT_EQ(info["skeletons"].Items.size(), 1u);
+
+  std::string bytes = ms3d::Bytes(ms3d::Skinned());
+  bytes[0] = 'X';
+  const std::string bad = dir.Write("bad.ms3d", bytes);
+  const TProgramRun refused = RunProgram(MODELINFO_PATH, {bad});
+  EXPECT_EQ(refused.Exit, 1);
+  EXPECT_NE(refused.Err.find("FormatError: not a MilkShape 3D file"), std::string::npos)
+      << refused.Err;
+}
 
 TEST(Ms3dModelinfo, EveryCorpusFileLoads) {
   const auto files = ms3dplain::CorpusFiles();
