@@ -3,8 +3,8 @@
 #   bin/                       the viewer and the tools
 #   include/cristallo/         the public headers, included as "modellib/...",
 #                              "glwindow/..." and "platform/..."
-#   lib/                       libcristallo_model.a, libcristallo_glwindow.a,
-#                              libcristallo_platform.a
+#   lib/                       libcristallo_io.a, libcristallo_model.a,
+#                              libcristallo_glwindow.a, libcristallo_platform.a
 #   lib/cmake/cristallo/       find_package(cristallo): cristallo::model and
 #                              cristallo::glwindow
 #   lib/pkgconfig/             cristallo-model.pc and cristallo.pc
@@ -17,6 +17,7 @@ set(CRISTALLO_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/cristallo)
 
 # Installed names that cannot clash with other libraries; consumers see the
 # targets as cristallo::model and cristallo::glwindow.
+set_target_properties(modelio PROPERTIES OUTPUT_NAME cristallo_io EXPORT_NAME io)
 set_target_properties(modellib PROPERTIES OUTPUT_NAME cristallo_model EXPORT_NAME model)
 set_target_properties(glwindow PROPERTIES OUTPUT_NAME cristallo_glwindow EXPORT_NAME glwindow)
 set_target_properties(platform_x11 PROPERTIES OUTPUT_NAME cristallo_platform EXPORT_NAME platform)
@@ -27,10 +28,10 @@ set_target_properties(platform_x11 PROPERTIES OUTPUT_NAME cristallo_platform EXP
 # for the installed target here.
 get_target_property(platform_links platform_x11 INTERFACE_LINK_LIBRARIES)
 list(TRANSFORM platform_links REPLACE "^platform$" "$<BUILD_INTERFACE:platform>")
-list(APPEND platform_links "$<INSTALL_INTERFACE:PkgConfig::SDL2;PNG::PNG;OpenGL::OpenGL>")
+list(APPEND platform_links modelio "$<INSTALL_INTERFACE:PkgConfig::SDL2;PNG::PNG;OpenGL::OpenGL>")
 set_target_properties(platform_x11 PROPERTIES INTERFACE_LINK_LIBRARIES "${platform_links}")
 
-install(TARGETS modellib glwindow platform_x11
+install(TARGETS modelio modellib glwindow platform_x11
         EXPORT cristalloTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         INCLUDES DESTINATION ${CRISTALLO_INCLUDE_DIR})

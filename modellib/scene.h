@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "modellib/component.h"
-#include "modellib/dyn_array.h"
+#include "modellib/io/dyn_array.h"
 #include "modellib/types.h"
 
 class TByteStream;

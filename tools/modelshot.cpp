@@ -32,7 +32,7 @@
 #include "modellib/scene.h"
 #include "modellib/skeleton/pose.h"
 #include "modellib/skeleton/skeleton.h"
-#include "platform/codepage.h"
+#include "modellib/io/text.h"
 #include "platform/offscreen.h"
 #include "tools/support/model_files.h"
 #include "tools/support/tool_errors.h"

@@ -1,6 +1,6 @@
 #include "modellib/io/fields.h"
 
-#include "modellib/errors.h"
+#include "modellib/io/error_base.h"
 #include "modellib/io/text.h"
 
 bool TFieldScanner::NextRest(std::string_view& field, std::string& decoded) {

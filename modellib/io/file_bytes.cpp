@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "modellib/errors.h"
+#include "modellib/io/error_base.h"
 
 namespace {
 

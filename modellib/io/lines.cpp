@@ -1,6 +1,6 @@
 #include "modellib/io/lines.h"
 
-#include "modellib/errors.h"
+#include "modellib/io/error_base.h"
 #include "modellib/io/stream.h"
 
 TLineList::TLineList(std::string text) : FText(std::move(text)) {

@@ -10,7 +10,7 @@
 #include <bit>
 #include <cmath>
 
-#include "modellib/errors.h"
+#include "modellib/io/error_base.h"
 #include "modellib/io/text.h"
 
 namespace {
@@ -27,20 +27,6 @@ TNumberFormat ReadNumberFormat() {
   return format;
 }
 #else
-// Windows-1252 bytes 0x80..0x9F and the code points they stand for; 0xA0..0xFF
-// are the same code points as bytes. Unassigned bytes are left out.
-struct TCp1252Entry {
-  char32_t FCodePoint;
-  unsigned char FByte;
-};
-constexpr TCp1252Entry kCp1252High[] = {
-    {0x20AC, 0x80}, {0x201A, 0x82}, {0x0192, 0x83}, {0x201E, 0x84}, {0x2026, 0x85}, {0x2020, 0x86},
-    {0x2021, 0x87}, {0x02C6, 0x88}, {0x2030, 0x89}, {0x0160, 0x8A}, {0x2039, 0x8B}, {0x0152, 0x8C},
-    {0x017D, 0x8E}, {0x2018, 0x91}, {0x2019, 0x92}, {0x201C, 0x93}, {0x201D, 0x94}, {0x2022, 0x95},
-    {0x2013, 0x96}, {0x2014, 0x97}, {0x02DC, 0x98}, {0x2122, 0x99}, {0x0161, 0x9A}, {0x203A, 0x9B},
-    {0x0153, 0x9C}, {0x017E, 0x9E}, {0x0178, 0x9F},
-};
-
 // The first character of a locale string as one Windows-1252 byte. A valid
 // UTF-8 sequence is decoded and mapped; any other byte is taken as it is (a
 // single-byte code set). False when the string is empty or the character has
@@ -68,17 +54,7 @@ bool FirstCharAsCp1252(const char* s, char& out) {
     out = static_cast<char>(u[0]);
     return true;
   }
-  if (cp >= 0xA0 && cp <= 0xFF) {
-    out = static_cast<char>(cp);
-    return true;
-  }
-  for (const auto& e : kCp1252High) {
-    if (e.FCodePoint == cp) {
-      out = static_cast<char>(e.FByte);
-      return true;
-    }
-  }
-  return false;
+  return Windows1252Byte(cp, out);
 }
 
 TNumberFormat ReadNumberFormat() {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "modellib/errors.h"
+#include "modellib/io/error_base.h"
 
 // First version: always a temporary beside the name, renamed over it.
 TOutputFile::TOutputFile(std::string fileName) : FFileName(std::move(fileName)) {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "modellib/errors.h"
+#include "modellib/io/error_base.h"
 #include "modellib/io/lines.h"
 #include "modellib/io/numbers.h"
 #include "modellib/io/text.h"

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "modellib/errors.h"
+#include "modellib/io/error_base.h"
 #include "modellib/io/file_bytes.h"
 
 size_t TByteStream::Read(void* dest, size_t count) {

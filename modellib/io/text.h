@@ -39,3 +39,16 @@ std::string FileEnding(std::string_view name);
 // Whether the name ends in `ending` (given in lower case), ASCII letter case
 // ignored: for endings of other lengths than four (".ms3d").
 bool HasFileEnding(std::string_view name, std::string_view ending);
+
+// Windows-1252, the code page of text inside model files, against UTF-8, the
+// text of the system (file names, terminals, JSON, glTF). Every byte stands
+// for one character: the letters and signs of 0x80-0x9F, the five bytes the
+// code page leaves unassigned for the C1 controls of the same value (as
+// Windows converts them), every other byte for the code point of its value.
+// This is the one table; every conversion of the project goes through it.
+char32_t Windows1252CodePoint(unsigned char byte);
+// The byte that stands for the code point (the inverse of the above); false
+// when no byte does.
+bool Windows1252Byte(char32_t codePoint, char& byte);
+// Each byte as the UTF-8 of its character.
+std::string Windows1252ToUtf8(std::string_view text);

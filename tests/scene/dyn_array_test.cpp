@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "modellib/dyn_array.h"
+#include "modellib/io/dyn_array.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "modellib/errors.h"
+#include "modellib/io/error_base.h"
 #include "modellib/io/stream.h"
 #include "tests/support/scratch_dir.h"
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "modellib/errors.h"
+#include "modellib/io/error_base.h"
 #include "modellib/io/fields.h"
 #include "modellib/io/lines.h"
 #include "modellib/io/stream.h"

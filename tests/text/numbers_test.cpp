@@ -16,7 +16,7 @@
 #include <random>
 #include <string>
 
-#include "modellib/errors.h"
+#include "modellib/io/error_base.h"
 #include "modellib/io/numbers.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "modellib/errors.h"
+#include "modellib/io/error_base.h"
 #include "modellib/io/fields.h"
 #include "modellib/io/file_bytes.h"
 #include "modellib/io/lines.h"

@@ -3,7 +3,7 @@
 #include <charconv>
 
 #include "modellib/types.h"
-#include "platform/codepage.h"
+#include "modellib/io/text.h"
 
 std::string NumberText(float value) {
   char buf[32];
@@ -53,7 +53,7 @@ std::string FileNameText(std::string_view name) {
   while (!name.empty()) {
     const size_t length = Utf8SequenceLength(name);
     if (length == 0) {
-      out += platform::Windows1252ToUtf8(name.substr(0, 1));
+      out += Windows1252ToUtf8(name.substr(0, 1));
       name.remove_prefix(1);
     } else {
       out.append(name.substr(0, length));
@@ -68,5 +68,5 @@ std::string QuotedFileName(std::string_view name) {
 }
 
 std::string QuotedName(const std::string& windows1252) {
-  return "\"" + platform::Windows1252ToUtf8(windows1252) + "\"";
+  return "\"" + Windows1252ToUtf8(windows1252) + "\"";
 }

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "platform/codepage.h"
+#include "modellib/io/text.h"
 #include "tools/support/describe_text.h"
 
 std::string JsonString(std::string_view windows1252) {
-  return JsonUtf8String(platform::Windows1252ToUtf8(windows1252));
+  return JsonUtf8String(Windows1252ToUtf8(windows1252));
 }
 
 std::string JsonUtf8String(std::string_view utf8) {

@@ -5,7 +5,7 @@
 
 #include "modellib/errors.h"
 #include "modellib/version.h"
-#include "platform/codepage.h"
+#include "modellib/io/text.h"
 #include "tools/support/describe_text.h"
 #include "tools/support/json_writer.h"
 
@@ -19,7 +19,7 @@ TErrorReport ReportOf(const std::exception& error) {
 
 std::string ErrorLine(std::string_view program, std::string_view file, const TErrorReport& report) {
   std::string line = std::string(program) + ": " + FileNameText(file) + ": " +
-                     report.Type + ": " + platform::Windows1252ToUtf8(report.Message);
+                     report.Type + ": " + Windows1252ToUtf8(report.Message);
   if (report.Offset) {
     line += " (at byte " + std::to_string(*report.Offset) + ")";
   } else if (report.Line) {
