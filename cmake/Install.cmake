@@ -9,6 +9,8 @@
 #                              cristallo::glwindow
 #   lib/pkgconfig/             cristallo-model.pc and cristallo.pc
 #   share/cristallo/           the sample model cristallo1.3ds
+#   share/mime, thumbnailers,  the desktop's MIME types, thumbnailer, the
+#   applications, icons        viewer's menu entry and icon (desktop/)
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -44,7 +46,8 @@ install(DIRECTORY modellib glwindow DESTINATION ${CRISTALLO_INCLUDE_DIR}
         FILES_MATCHING PATTERN "*.h")
 install(DIRECTORY platform DESTINATION ${CRISTALLO_INCLUDE_DIR}
         FILES_MATCHING PATTERN "*.h"
-        PATTERN "internal" EXCLUDE PATTERN "x11" EXCLUDE PATTERN "null" EXCLUDE)
+        PATTERN "internal" EXCLUDE PATTERN "x11" EXCLUDE PATTERN "null" EXCLUDE
+        PATTERN "egl" EXCLUDE)
 install(FILES ${PROJECT_BINARY_DIR}/generated/modellib/version.h
         DESTINATION ${CRISTALLO_INCLUDE_DIR}/modellib)
 
@@ -75,6 +78,9 @@ set(CPACK_PACKAGE_CONTACT "cristallo developers <cristallo@localhost>")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# Staged under DESTDIR with the real prefix, so that the desktop entries
+# written while installing name /usr/bin, not the staging folder.
+set(CPACK_SET_DESTDIR ON)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS)
@@ -82,6 +88,9 @@ if(DPKG_SHLIBDEPS)
 else()
   # Without dpkg-dev: the libraries the programs link, as this system names them.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libc6, libstdc++6, libgcc-s1, libgl1, libglu1-mesa, libx11-6, libxext6, libxcursor1, libxrandr2, libsdl2-2.0-0, libpng16-16, libtinygltf0")
+      "libc6, libstdc++6, libgcc-s1, libgl1, libegl1, libglu1-mesa, libx11-6, libxext6, libxcursor1, libxrandr2, libsdl2-2.0-0, libpng16-16, libtinygltf0")
 endif()
+# Mesa's EGL draws thumbnails and pictures with no display; shared-mime-info
+# reads the MIME types.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libegl-mesa0, shared-mime-info")
 include(CPack)

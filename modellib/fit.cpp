@@ -36,8 +36,13 @@ bool SceneBounds(const TGLTall3DSMesh& scene, TSceneBounds* bounds) {
 
 TViewFit FitBoxToView(const TSceneBounds& bounds, const TFitView& view) {
   TViewFit fit;
-  fit.Centre = {(bounds.Min.X + bounds.Max.X) / 2, (bounds.Min.Y + bounds.Max.Y) / 2,
-                (bounds.Min.Z + bounds.Max.Z) / 2};
+  // In double: the sum of two floats far from the origin (a box at 2e38)
+  // overflows float, while their mean fits.
+  const auto mean = [](float a, float b) {
+    return static_cast<float>((static_cast<double>(a) + b) / 2);
+  };
+  fit.Centre = {mean(bounds.Min.X, bounds.Max.X), mean(bounds.Min.Y, bounds.Max.Y),
+                mean(bounds.Min.Z, bounds.Max.Z)};
   constexpr double kDegrees = 3.14159265358979323846 / 180;
   const double tanY = std::tan(view.FovY / 2 * kDegrees) * view.Fill;
   const double tanX = tanY * view.Aspect;

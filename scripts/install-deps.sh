@@ -10,6 +10,12 @@ PACKAGES=(
   libx11-dev libxext-dev libxcursor-dev
   # GL: GLX, GLU, Mesa's software renderer where there is no GPU
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri
+  # GL with no display server at all (modelshot, the thumbnailer, the icon
+  # drawn at build time): GLVND's EGL and Mesa's EGL behind it
+  libegl-dev libegl-mesa0
+  # the desktop's files and their checks: the MIME database, gio to read it
+  # as file managers do, the .desktop validator
+  shared-mime-info libglib2.0-bin xdg-utils desktop-file-utils
   # message boxes and BMP decoding; the core fonts SDL's X11 dialog draws with
   libsdl2-dev xfonts-base
   # full screen on one monitor (RandR 1.5 monitors)

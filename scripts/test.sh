@@ -31,6 +31,10 @@ if cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j "$JOBS"; the
     seeds="fuzz/seeds/${name#fuzz_}"
     corpus=$(mktemp -d)
     [ -d "$seeds" ] && cp -r "$seeds"/. "$corpus"/ 2>/dev/null
+    # The export target loads with every reader: their seeds are its seeds.
+    if [ "$name" = fuzz_export ]; then
+      for reader in 3ds msa bin bvh; do cp -r "fuzz/seeds/$reader"/. "$corpus"/; done
+    fi
     if "$target" "$corpus" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=0 >"$corpus.log" 2>&1; then
       echo "fuzz $name: clean"

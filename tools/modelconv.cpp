@@ -14,10 +14,11 @@
 #include "tools/support/describe_text.h"
 #include "tools/support/model_files.h"
 #include "tools/support/tool_errors.h"
+#include "tools/support/tool_run.h"
 
 namespace {
 
-constexpr TToolName kTool{"modelconv", "modelconv IN OUT.bin|OUT.gltf|OUT.glb"};
+constexpr TToolName kTool{"modelconv", "modelconv [--strict] IN OUT.bin|OUT.gltf|OUT.glb"};
 
 constexpr int kExitConverted = 0;
 
@@ -54,7 +55,7 @@ TOutput OutputOf(const std::string& name) {
 
 void PrintHelp() {
   std::printf(
-      "usage: modelconv IN OUT.bin|OUT.gltf|OUT.glb\n"
+      "usage: modelconv [--strict] IN OUT.bin|OUT.gltf|OUT.glb\n"
       "\n"
       "Loads IN as the model library does and writes it in the format OUT's ending\n"
       "names (any letter case). IN's reader is picked by the ending of its name, in\n"
@@ -81,11 +82,20 @@ void PrintHelp() {
       "corner at each vertex. A texture or bump map name of one character cannot be\n"
       "stored, and the conversion is refused.\n"
       "\n"
-      "An existing OUT is replaced.\n"
+      "OUT is written whole or not at all: to a new file beside it, which then\n"
+      "replaces the old one (through a symbolic link: the link's target, the link\n"
+      "stays). A named pipe or a character device is written to directly. When the\n"
+      "write fails (a full disk), the old OUT is left as it was and nothing else is.\n"
       "Nothing is written when IN fails to load.\n"
       "\n"
-      "Options: --help (this text); --version (the program's version); \"--\" ends\n"
-      "the options.\n"
+      "Warnings: an IN that loads but is not whole or not consistent (a chunk that\n"
+      "runs past the end of the file, fewer or more frame lines than declared) is\n"
+      "converted as far as it was read, and each finding is reported as\n"
+      "\"modelconv: IN: warning: MESSAGE\" on standard error.\n"
+      "\n"
+      "Options: --strict (a load with warnings fails: nothing is written, exit\n"
+      "status 1); --help (this text); --version (the program's version); \"--\"\n"
+      "ends the options.\n"
       "\n"
       "Exit status: 0 when OUT was written; 1 when IN failed to load, nothing in it\n"
       "was recognised (no output is written then) or OUT could not be written,\n"
@@ -97,9 +107,9 @@ void PrintHelp() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
   UseLargePagesForModels();
-  bool optionsEnded = false;
+  bool strict = false, optionsEnded = false;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -109,6 +119,8 @@ int main(int argc, char** argv) {
         return kExitConverted;
       } else if (arg == "--version") {
         return PrintVersion(kTool);
+      } else if (arg == "--strict") {
+        strict = true;
       } else if (arg == "--") {
         optionsEnded = true;
       } else {
@@ -140,11 +152,16 @@ int main(int argc, char** argv) {
   try {
     LoadModelFile(scene, in);
   } catch (const std::exception& e) {
+    PrintWarnings(kTool, in, scene.FWarnings);
     return ReportFailure(kTool, in, e);
   }
-  // An empty output would pass for a converted model.
+  // An empty output would pass for a converted model. (What the reader
+  // passed over in a file it recognised nothing in says nothing more.)
   if (NothingRecognised(scene))
     return FileError(kTool, in, std::string(kNothingRecognised) + "; nothing written", kExitFailed);
+  PrintWarnings(kTool, in, scene.FWarnings);
+  if (strict && !scene.FWarnings.empty())
+    return FileError(kTool, in, "the load had warnings (--strict); nothing written", kExitFailed);
   try {
     if (output == TOutput::Bin) {
       scene.SaveBinToFile(out);
@@ -162,4 +179,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: %s: note: the skeleton is not written (.bin holds meshes only)\n",
                  kTool.Program, FileNameText(in).c_str());
   return kExitConverted;
+}
+
+int main(int argc, char** argv) {
+  return RunTool(kTool, argc, argv, Run);
 }

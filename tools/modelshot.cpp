@@ -28,21 +28,27 @@
 #include "glwindow/lights.h"
 #include "glwindow/view.h"
 #include "modellib/fit.h"
+#include "modellib/errors.h"
 #include "modellib/io/large_pages.h"
+#include "modellib/io/output_file.h"
 #include "modellib/scene.h"
 #include "modellib/skeleton/pose.h"
 #include "modellib/skeleton/skeleton.h"
 #include "modellib/io/text.h"
 #include "platform/offscreen.h"
+#ifndef _WIN32
+#include "platform/egl/surfaceless.h"
+#endif
 #include "tools/support/model_files.h"
 #include "tools/support/tool_errors.h"
+#include "tools/support/tool_run.h"
 
 namespace {
 
 constexpr TToolName kTool{
     "modelshot",
     "modelshot MODEL OUT.png [--size WxH] [--rotate X,Y] [--depth D] [--colours] [--frame N]"
-    " [--fit]"};
+    " [--fit] [--thumbnail N] [--no-display] [--strict]"};
 
 constexpr int kExitWritten = 0;
 
@@ -59,17 +65,21 @@ struct Options {
   float XRot = 0, YRot = 0, Depth = 0;
   bool Colours = false;
   bool Fit = false;
+  bool Strict = false;
+  bool NoDisplay = false;
+  bool Thumbnail = false;
   std::optional<double> Frame;
 };
 
 void PrintHelp() {
   std::printf(
       "usage: modelshot MODEL OUT.png [--size WxH] [--rotate X,Y] [--depth D] [--colours]\n"
-      "                 [--frame N] [--fit]\n"
+      "                 [--frame N] [--fit] [--thumbnail N] [--no-display] [--strict]\n"
       "\n"
       "Draws MODEL as the viewer shows it and writes the picture to OUT.png (RGB,\n"
       "8 bits a channel). The reader is picked by the ending of the name, in any\n"
-      "letter case: %s.\n"
+      "letter case: %s; where it names none, by the\n"
+      "file's first bytes (as a file manager recognises model files).\n"
       "The picture uses the viewer's set-up: a 45 degree perspective with the far\n"
       "plane at 100, the scene moved to (0, -8, -80), its one light above the model,\n"
       "its fixed grey material, front faces culled, 3DS models at scale 0.25, on a\n"
@@ -91,6 +101,12 @@ void PrintHelp() {
       "                 end key holds) and draw the meshes skinned to it\n"
       "  --fit          scale and centre the model so that it fills the view,\n"
       "                 whatever its size; it turns about its own centre\n"
+      "  --thumbnail N  a thumbnail: N x N pixels, framed as --fit does, a skinned\n"
+      "                 mesh in its bind pose unless --frame is given\n"
+      "  --no-display   draw without any display server (EGL, surfaceless), even\n"
+      "                 where an X display could be opened\n"
+      "  --strict       a model whose load had warnings (see below) is not drawn:\n"
+      "                 exit status 1\n"
       "  --help         this text\n"
       "  --version      the program's name and version\n"
       "\n"
@@ -98,9 +114,17 @@ void PrintHelp() {
       "each joint to its parent, in the bind pose or at --frame N, scaled and centred\n"
       "to fill the view.\n"
       "\n"
-      "It needs an X display with GLX, like any OpenGL program on X11, but shows no\n"
-      "window; without a desktop run it under Xvfb, e.g.\n"
-      "  xvfb-run -a modelshot model.3ds model.png\n"
+      "It shows no window. Where an X display can be opened it draws there with\n"
+      "GLX, like any OpenGL program on X11; where none can (DISPLAY unset, as on a\n"
+      "build machine, in a container or in a file manager's thumbnailer), or with\n"
+      "--no-display, it draws with Mesa's EGL and no display server at all. On\n"
+      "the same machine both give the same picture.\n"
+      "\n"
+      "OUT.png is written whole or not at all: to a new file beside it, which then\n"
+      "replaces the old one (through a symbolic link: the link's target). A named\n"
+      "pipe, a character device or \"-\" (standard output) is written to directly.\n"
+      "A model that loads but is not whole or not consistent is drawn as far as it\n"
+      "was read, with \"modelshot: MODEL: warning: MESSAGE\" on standard error.\n"
       "\n"
       "Exit status: 0 when the picture was written; 1 when the model failed to load\n"
       "(\"modelshot: FILE: TYPE: MESSAGE (at byte N)\"), holds nothing to draw, or\n"
@@ -163,13 +187,22 @@ std::optional<int> ParseArguments(int argc, char** argv, Options* o) {
       o->Fit = true;
       continue;
     }
+    if (arg == "--strict") {
+      o->Strict = true;
+      continue;
+    }
+    if (arg == "--no-display") {
+      o->NoDisplay = true;
+      continue;
+    }
     // Options with a value: "--name value" or "--name=value".
     std::string value;
     const size_t equals = arg.find('=');
     if (equals != arg.npos) {
       value = arg.substr(equals + 1);
       arg.resize(equals);
-    } else if (arg == "--size" || arg == "--rotate" || arg == "--depth" || arg == "--frame") {
+    } else if (arg == "--size" || arg == "--rotate" || arg == "--depth" || arg == "--frame" ||
+               arg == "--thumbnail") {
       if (i + 1 >= argc) return UsageError(kTool, arg + " needs a value");
       value = argv[++i];
     }
@@ -181,6 +214,13 @@ std::optional<int> ParseArguments(int argc, char** argv, Options* o) {
         return UsageError(kTool, "--size wants WxH, each side 1 to " + std::to_string(kMaxSide) +
                                      ", not \"" + value + "\"");
       o->Width = *w, o->Height = *h;
+    } else if (arg == "--thumbnail") {
+      const std::optional<int> side = ParseSide(value);
+      if (!side)
+        return UsageError(kTool, "--thumbnail wants a size in pixels, 1 to " +
+                                     std::to_string(kMaxSide) + ", not \"" + value + "\"");
+      o->Width = o->Height = *side;
+      o->Fit = o->Thumbnail = true;
     } else if (arg == "--rotate") {
       std::optional<float> x, y;
       if (SplitPair(value, ',', &a, &b)) x = ParseFloat(a), y = ParseFloat(b);
@@ -215,11 +255,22 @@ const TGLSkeleton* DrawnSkeleton(const TGLTall3DSMesh& scene) {
   return nullptr;
 }
 
-// Moves every skinned vertex to its place at the frame.
-void PoseMeshes(TGLTall3DSMesh& scene, double frame) {
+// Whether any mesh has a face to draw: a 3DS camera, light or faceless object
+// is a mesh too, and drawing only those gives an empty picture.
+bool HasFaces(const TGLTall3DSMesh& scene) {
+  for (int32_t i = 0; i < scene.FNumMeshes && static_cast<size_t>(i) < scene.FMesh.size(); ++i) {
+    const TGL3DSMesh* mesh = scene.FMesh[static_cast<size_t>(i)];
+    if (mesh && mesh->FNumIndices >= 3 && mesh->FNumVertex > 0) return true;
+  }
+  return false;
+}
+
+// Moves every skinned vertex to its place at the frame, or without one in
+// the bind pose (the model as it was made).
+void PoseMeshes(TGLTall3DSMesh& scene, const std::optional<double>& frame) {
   const TGLSkeleton* skeleton = SkinSkeleton(scene);
   if (!skeleton) return;
-  const std::vector<CLSMatrix> pose = PoseAt(*skeleton, frame);
+  const std::vector<CLSMatrix> pose = frame ? PoseAt(*skeleton, *frame) : BindPose(*skeleton);
   for (int32_t i = 0; i < scene.FNumMeshes && static_cast<size_t>(i) < scene.FMesh.size(); ++i) {
     TGL3DSMesh* mesh = scene.FMesh[static_cast<size_t>(i)];
     if (!mesh) continue;
@@ -292,7 +343,7 @@ void Draw(TGL3DSModel& model, const Options& o) {
   XRot = o.XRot;
   YRot = o.YRot;
   Depth = o.Depth;
-  const TGLSkeleton* bones = model.Scene->FNumMeshes <= 0 ? DrawnSkeleton(*model.Scene) : nullptr;
+  const TGLSkeleton* bones = !HasFaces(*model.Scene) ? DrawnSkeleton(*model.Scene) : nullptr;
   TSceneBounds bounds;
   const bool fit = o.Fit && !bones && SceneBounds(*model.Scene, &bounds);
   glPushMatrix();
@@ -314,10 +365,39 @@ void Draw(TGL3DSModel& model, const Options& o) {
   glPopMatrix();
 }
 
-// Writes RGB pixels, rows from the top, as a PNG file.
-bool WritePngFile(const std::string& path, int width, int height, const std::vector<uint8_t>& rgb) {
+// The display's offscreen context, or where there is none (or with
+// --no-display) one that needs no display server. A display that opens but
+// cannot draw offscreen (an X server without GLX) falls back too: the
+// renderer is the same, so the picture is.
+std::unique_ptr<platform::OffscreenContext> CreateContext(const Options& o, std::string* error) {
 #ifdef _WIN32
-  return stbi_write_png(path.c_str(), width, height, 3, rgb.data(), width * 3) != 0;
+  // WGL needs no display server.
+  return platform::CreateOffscreenContext(o.Width, o.Height, error);
+#else
+  std::string displayError;
+  if (!o.NoDisplay) {
+    if (auto context = platform::CreateOffscreenContext(o.Width, o.Height, &displayError))
+      return context;
+  }
+  std::string surfacelessError;
+  if (auto context = platform::CreateOffscreenContext(o.Width, o.Height, &surfacelessError,
+                                                      platform::MakeSurfacelessOffscreen))
+    return context;
+  *error = o.NoDisplay ? surfacelessError : displayError + "; without it: " + surfacelessError;
+  return nullptr;
+#endif
+}
+
+// RGB pixels, rows from the top, as PNG bytes; empty when the encoder fails.
+std::string PngBytes(int width, int height, const std::vector<uint8_t>& rgb) {
+  std::string bytes;
+#ifdef _WIN32
+  auto append = [](void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                               static_cast<size_t>(size));
+  };
+  if (!stbi_write_png_to_func(append, &bytes, width, height, 3, rgb.data(), width * 3))
+    bytes.clear();
 #else
   png_image png;
   std::memset(&png, 0, sizeof png);
@@ -325,56 +405,67 @@ bool WritePngFile(const std::string& path, int width, int height, const std::vec
   png.width = static_cast<png_uint_32>(width);
   png.height = static_cast<png_uint_32>(height);
   png.format = PNG_FORMAT_RGB;
-  return png_image_write_to_file(&png, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
+  png_alloc_size_t size = 0;
+  if (png_image_write_get_memory_size(png, size, 0, rgb.data(), 0, nullptr)) {
+    bytes.resize(size);
+    if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, rgb.data(), 0, nullptr))
+      size = 0;
+    bytes.resize(size);
+  }
+  png_image_free(&png);
 #endif
+  return bytes;
 }
 
-bool WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
+// Raises ModelError (output_file.h) when the picture cannot be written.
+void WritePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba) {
   std::vector<uint8_t> rgb;
   rgb.reserve(rgba.size() / 4 * 3);
   for (size_t i = 0; i + 3 < rgba.size(); i += 4) rgb.insert(rgb.end(), &rgba[i], &rgba[i + 3]);
-  // Written next to the target first, so a failure never leaves half a file
-  // in its place.
-  const std::string temporary = path + ".partial";
-  if (!WritePngFile(temporary, width, height, rgb)) {
-    std::remove(temporary.c_str());
-    return false;
-  }
-  std::error_code ec;
-  std::filesystem::rename(temporary, path, ec);
-  if (ec) std::remove(temporary.c_str());
-  return !ec;
+  const std::string png = PngBytes(width, height, rgb);
+  if (png.empty()) throw ModelError("EncodeError", "the picture could not be encoded as PNG");
+  WriteOutputFile(path, png);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int Run(int argc, char** argv) {
   UseLargePagesForModels();
   Options o;
   if (const std::optional<int> end = ParseArguments(argc, argv, &o)) return *end;
 
   if (const std::string problem = InputFileProblem(o.Model); !problem.empty())
     return FileError(kTool, o.Model, problem);
-  if (!CanLoad(FormatOf(o.Model)))
+  TModelFormat format = FormatOf(o.Model);
+  if (!CanLoad(format)) format = FormatOfContent(o.Model);
+  if (!CanLoad(format))
     return FileError(kTool, o.Model,
-                     "no reader for this ending (read are " + ReadableEndings() + ")", kExitUsage);
+                     "no reader for this ending (read are " + ReadableEndings() +
+                         ") and no model file's mark at its start",
+                     kExitUsage);
 
   // Loaded before any GL exists: loading needs none, and a bad file then
   // fails without a display.
   auto scene = std::make_unique<TGLTall3DSMesh>();
   scene->FMasterScale = kModelScale;
   try {
-    LoadModelFile(*scene, o.Model);
+    LoadModelFile(*scene, o.Model, format);
   } catch (const std::exception& e) {
+    PrintWarnings(kTool, o.Model, scene->FWarnings);
     return ReportFailure(kTool, o.Model, e);
   }
-  if (scene->FNumMeshes <= 0 && !DrawnSkeleton(*scene))
+  PrintWarnings(kTool, o.Model, scene->FWarnings);
+  if (o.Strict && !scene->FWarnings.empty())
+    return FileError(kTool, o.Model, "the load had warnings (--strict); nothing written",
+                     kExitFailed);
+  if (!HasFaces(*scene) && !DrawnSkeleton(*scene))
     return FileError(kTool, o.Model, "no meshes to draw", kExitFailed);
-  if (o.Frame) PoseMeshes(*scene, *o.Frame);
+  // A thumbnail shows a skinned mesh as it was made, not in the bone space
+  // loading leaves its vertices in.
+  if (o.Frame || o.Thumbnail) PoseMeshes(*scene, o.Frame);
 
   std::string error;
-  std::unique_ptr<platform::OffscreenContext> context =
-      platform::CreateOffscreenContext(o.Width, o.Height, &error);
+  std::unique_ptr<platform::OffscreenContext> context = CreateContext(o, &error);
   if (!context) {
     std::fprintf(stderr, "%s: %s\n", kTool.Program, error.c_str());
     return kExitFailed;
@@ -393,8 +484,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: cannot read the drawn picture back\n", kTool.Program);
     return kExitFailed;
   }
-  if (!WritePng(o.Out, o.Width, o.Height, pixels))
-    return FileError(kTool, o.Out, std::string("cannot write the picture: ") + std::strerror(errno),
-                     kExitFailed);
+  try {
+    WritePng(o.Out, o.Width, o.Height, pixels);
+  } catch (const std::exception& e) {
+    return ReportFailure(kTool, o.Out, e);
+  }
   return kExitWritten;
+}
+
+int main(int argc, char** argv) {
+  return RunTool(kTool, argc, argv, Run);
 }

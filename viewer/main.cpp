@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -21,11 +22,19 @@
 #include "modellib/scene.h"
 #include "modellib/version.h"
 #include "platform/win32.h"
+#include "tools/support/model_files.h"
+#ifndef _WIN32
+#include "platform/codepage.h"
+#endif
 
 namespace {
 
 TGL3DSModel Model;
 std::string ModelFile = "cristallo1.3ds";
+// A named model whose ending names no mesh reader, read by the mark at its
+// start (a file manager opens files it recognised by content); None for
+// the usual reading by ending.
+TModelFormat ContentFormat = TModelFormat::None;
 // --fit: the model scaled and centred to fill the view, whatever its units.
 bool Fit = false;
 std::optional<TViewFit> ModelFit;
@@ -36,7 +45,16 @@ void OpenGL_Texture() {}
 
 void OpenGL_CreateList() {
   OpenGL_Texture();
-  Model.LoadModel3DS(0.25f, ModelFile);
+  if (ContentFormat == TModelFormat::None) {
+    Model.LoadModel3DS(0.25f, ModelFile);
+  } else {
+    // LoadModel3DS's steps, with the reader the content chose.
+    Model.FileName = ModelFile;
+    Model.FCreatedScenes.push_back(std::make_unique<TGLTall3DSMesh>());
+    Model.Scene = Model.FCreatedScenes.back().get();
+    Model.Scene->FMasterScale = 0.25f;
+    LoadModelFile(*Model.Scene, ModelFile, ContentFormat);
+  }
   TSceneBounds bounds;
   // Framed for the first view; turning it later keeps its size.
   if (Fit && Model.Scene && SceneBounds(*Model.Scene, &bounds)) {
@@ -108,7 +126,8 @@ std::optional<int> ParseArguments(int argc, char** argv) {
             "%s\n"
             "Shows MODEL (a .3ds, .txt MilkShape 3D ASCII, .ms3d MilkShape 3D or .bin\n"
             "file, ending in any letter case; by default cristallo1.3ds in the working\n"
-            "directory, which may be missing) in an\n"
+            "directory, which may be missing; a file whose name has none of these\n"
+            "endings is read by the mark at its start) in an\n"
             "800 x 600 window or full screen. Left drag turns the model, right drag\n"
             "moves it nearer or farther, Escape ends.\n"
             "\n"
@@ -148,11 +167,18 @@ std::optional<int> ParseArguments(int argc, char** argv) {
   std::error_code ec;
   const auto status = std::filesystem::status(ModelFile, ec);
   const std::string ending = FileEnding(ModelFile);
-  const char* problem = !std::filesystem::exists(status)           ? "no such file"
-                        : std::filesystem::is_directory(status)    ? "is a directory"
-                        : ending == ".bvh"                         ? "a skeleton file has no meshes to show (modelshot draws its bones)"
-                        : ending != ".3ds" && ending != ".txt" && ending != ".bin" &&
-                                  !HasFileEnding(ModelFile, ".ms3d")
+  const bool meshEnding = ending == ".3ds" || ending == ".txt" || ending == ".bin" ||
+                          HasFileEnding(ModelFile, ".ms3d");
+  const bool regular = std::filesystem::is_regular_file(status);
+  if (!meshEnding && ending != ".bvh" && regular) {
+    ContentFormat = FormatOfContent(ModelFile);
+    if (ContentFormat == TModelFormat::Skeleton) ContentFormat = TModelFormat::None;
+  }
+  const char* problem = !std::filesystem::exists(status)        ? "no such file"
+                        : std::filesystem::is_directory(status) ? "is a directory"
+                        : ending == ".bvh"
+                            ? "a skeleton file has no meshes to show (modelshot draws its bones)"
+                        : !meshEnding && ContentFormat == TModelFormat::None
                             ? "no mesh reader for this ending (read are .3ds, .txt, .bin, .ms3d)"
                             : nullptr;
   if (problem) {
@@ -172,6 +198,14 @@ int main(int argc, char** argv) {
   } catch (const std::exception& e) {
     // An error that escapes ends the program with the report in a message box.
     std::string report = UnhandledErrorReport(e);
+#ifndef _WIN32
+    // The box takes Windows-1252 text (MessageBoxA), and the model's name in
+    // the report is the system's UTF-8: it goes in as the 1252 characters it
+    // holds, rather than be shown as mojibake.
+    const std::string quoted = "\"" + ModelFile + "\"";
+    for (size_t at = report.find(quoted); at != report.npos; at = report.find(quoted, at + 1))
+      report.replace(at, quoted.size(), "\"" + platform::Utf8ToLatin1(ModelFile) + "\"");
+#endif
     MessageBoxA(0, report.c_str(), "Error", MB_OK | MB_ICONERROR);
     return kUnhandledErrorExitCode;
   }

@@ -13,10 +13,21 @@
 class TByteBuffer {
  public:
   TByteBuffer() = default;
-  // size bytes whose contents are not set (the caller fills them).
+  // size bytes whose contents are not set (the caller fills them), from the
+  // model arrays' storage (modellib/io/large_pages.h).
   explicit TByteBuffer(size_t size);
   // A copy of the bytes.
   explicit TByteBuffer(std::string_view bytes);
+  TByteBuffer(TByteBuffer&& other) noexcept
+      : FData(std::move(other.FData)), FSize(other.FSize) {
+    other.FSize = 0;
+  }
+  TByteBuffer& operator=(TByteBuffer&& other) noexcept {
+    FData = std::move(other.FData);
+    FSize = other.FSize;
+    other.FSize = 0;
+    return *this;
+  }
 
   std::span<const std::uint8_t> Bytes() const { return {FData.get(), FSize}; }
   std::string_view Text() const { return {reinterpret_cast<const char*>(FData.get()), FSize}; }
@@ -31,7 +42,17 @@ class TByteBuffer {
   }
 
  private:
-  std::unique_ptr<std::uint8_t[]> FData;
+  // Frees the storage with the size it was made with (Shorten keeps it).
+  // (Constructors rather than a member initialiser: a nested class with one
+  // is not yet default-constructible where the buffer's own default
+  // constructor needs it.)
+  struct TFree {
+    TFree() noexcept : Allocated(0) {}
+    explicit TFree(size_t allocated) noexcept : Allocated(allocated) {}
+    size_t Allocated;
+    void operator()(std::uint8_t* data) const noexcept;
+  };
+  std::unique_ptr<std::uint8_t[], TFree> FData;
   size_t FSize = 0;
 };
 

@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "modellib/io/large_pages.h"
+
 // Iterators that std::vector's range members accept: by their category, so
 // that one whose reference is a value still counts as multi-pass.
 template <class It>
@@ -259,10 +261,13 @@ class TDynArray {
       return false;
     }
   }
-  static T* Allocate(size_t n) { return n ? std::allocator<T>().allocate(n) : nullptr; }
-  static void Deallocate(T* p, size_t n) noexcept {
-    if (p) std::allocator<T>().deallocate(p, n);
+  // From the model arrays' storage (large pages for big arrays, when the
+  // program asked for them).
+  static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+  static T* Allocate(size_t n) {
+    return n ? static_cast<T*>(AllocateModelArray(n * sizeof(T))) : nullptr;
   }
+  static void Deallocate(T* p, size_t n) noexcept { FreeModelArray(p, n * sizeof(T)); }
   // Moves the elements into fresh storage of `room` elements and frees the
   // old storage; the size stays.
   void Adopt(T* fresh, size_t room) noexcept {

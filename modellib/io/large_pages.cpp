@@ -1,13 +1,8 @@
 #include "modellib/io/large_pages.h"
 
+#include <atomic>
 #include <cstdint>
-#include <cstdlib>  // defines __GLIBC__ with the C library's headers
-
-#if defined(__linux__) && defined(__GLIBC__)
-#include <malloc.h>
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
+#include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define CRISTALLO_OWN_ALLOCATOR 1
@@ -17,31 +12,179 @@
 #endif
 #endif
 
-void UseLargePagesForModels() {
-#if defined(__linux__) && defined(__GLIBC__) && defined(MADV_HUGEPAGE) && \
-    !defined(CRISTALLO_OWN_ALLOCATOR)
-  constexpr int kMB = 1 << 20;
-  // Every array from the heap rather than each from a mapping of its own,
-  // which would fault in 4 KB at a time and be unmapped when freed: then the
-  // memory of a file read and released is where the next arrays go, without
-  // the kernel clearing fresh pages for them.
-  mallopt(M_MMAP_MAX, 0);
-  // The heap grows once by half a gigabyte of address space, advised for
-  // large pages as a whole. Growth beyond it is a region of its own, without
-  // the advice, and giving memory back would shrink the advised region: so
-  // the heap keeps what is freed until a gigabyte lies unused at its top.
-  mallopt(M_TRIM_THRESHOLD, 1024 * kMB);
-  mallopt(M_TOP_PAD, 512 * kMB);
-  void* probe = std::malloc(kMB);
-  mallopt(M_TOP_PAD, 128 * 1024);  // the C library's own default
-  if (!probe) return;
-  const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  const uintptr_t begin = reinterpret_cast<uintptr_t>(probe) & ~(page - 1);
-  const uintptr_t end = reinterpret_cast<uintptr_t>(sbrk(0));
-  // A heap the C library could not grow (sbrk refused) leaves the probe in a
-  // mapping of its own: then there is nothing to advise.
-  if (end > begin && end - begin >= 256u * kMB)
-    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-  std::free(probe);
+#ifdef __linux__
+#include <sys/mman.h>
 #endif
+#if defined(__linux__) && defined(MADV_HUGEPAGE) && !defined(CRISTALLO_OWN_ALLOCATOR)
+#define CRISTALLO_LARGE_PAGES 1
+#include <map>
+#include <mutex>
+#endif
+
+namespace {
+
+#ifdef CRISTALLO_LARGE_PAGES
+std::atomic<bool> gLargePages{false};
+
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+// Arrays from this size on share chunks of large pages: a mesh's arrays of a
+// few hundred kilobytes would otherwise each be faulted in 4 KB at a time.
+// Smaller ones are many (a mesh of a few vertices) and stay in the heap.
+constexpr std::size_t kShared = std::size_t{64} << 10;
+constexpr std::size_t kChunk = std::size_t{32} << 20;
+// Arrays from this size on are a mapping of their own.
+constexpr std::size_t kOwnMapping = std::size_t{8} << 20;
+constexpr std::size_t kAlign = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+
+std::size_t PageRounded(std::size_t bytes) {
+  const std::size_t page = 4096;
+  return (bytes + page - 1) / page * page;
+}
+
+// A mapping of `bytes` starting on a 2 MB boundary: a larger one, cut at
+// both ends. Only whole 2 MB blocks inside a mapping can be large pages, so
+// the mapping itself is no longer than the array's pages.
+void* MapAligned(std::size_t bytes) {
+  const std::size_t length = PageRounded(bytes);
+  if (length > SIZE_MAX - kLargePage) return nullptr;
+  void* raw = mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) return nullptr;
+  const auto begin = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t aligned = (begin + kLargePage - 1) & ~(kLargePage - 1);
+  if (aligned > begin) munmap(raw, aligned - begin);
+  const std::uintptr_t end = begin + length + kLargePage;
+  if (end > aligned + length) munmap(reinterpret_cast<void*>(aligned + length), end - aligned - length);
+  void* data = reinterpret_cast<void*>(aligned);
+  madvise(data, length, MADV_HUGEPAGE);
+  return data;
+}
+
+// The mappings model arrays live in: one per big array, or a chunk that
+// arrays are cut from in order and that is unmapped once the last of them is
+// freed. Space freed inside a chunk is not reused: the arrays of one model
+// are made together and freed together.
+struct TRegion {
+  std::size_t Length = 0;  // bytes mapped
+  std::size_t Used = 0;    // chunks: bytes handed out so far
+  std::size_t Live = 0;    // chunks: arrays not yet freed
+  bool Chunk = false;
+};
+
+class TRegions {
+ public:
+  void* Allocate(std::size_t bytes) {
+    if (bytes >= kOwnMapping) {
+      void* data = MapAligned(bytes);
+      if (data) Add(data, {PageRounded(bytes), 0, 0, false});
+      return data;
+    }
+    const std::size_t size = (bytes + kAlign - 1) / kAlign * kAlign;
+    const std::lock_guard<std::mutex> lock(FLock);
+    if (!FCurrent || FCurrentRegion->Used + size > FCurrentRegion->Length) {
+      void* chunk = MapAligned(kChunk);
+      if (!chunk) return nullptr;
+      Retire();
+      try {
+        auto [it, added] = FRegions.emplace(reinterpret_cast<std::uintptr_t>(chunk),
+                                            TRegion{kChunk, 0, 0, true});
+        FCurrent = it->first;
+        FCurrentRegion = &it->second;
+      } catch (...) {
+        munmap(chunk, kChunk);
+        throw;
+      }
+    }
+    void* data = reinterpret_cast<void*>(FCurrent + FCurrentRegion->Used);
+    FCurrentRegion->Used += size;
+    ++FCurrentRegion->Live;
+    return data;
+  }
+
+  // False when the array is not in one of the regions (it came from the heap).
+  bool Free(void* data) {
+    const auto p = reinterpret_cast<std::uintptr_t>(data);
+    std::size_t unmapLength = 0;
+    void* unmap = nullptr;
+    {
+      const std::lock_guard<std::mutex> lock(FLock);
+      auto it = FRegions.upper_bound(p);
+      if (it == FRegions.begin()) return false;
+      --it;
+      TRegion& region = it->second;
+      if (p >= it->first + region.Length) return false;
+      if (!region.Chunk || --region.Live == 0) {
+        if (it->first == FCurrent) {
+          FCurrent = 0;
+          FCurrentRegion = nullptr;
+        }
+        unmap = reinterpret_cast<void*>(it->first);
+        unmapLength = region.Length;
+        FRegions.erase(it);
+      }
+    }
+    if (unmap) munmap(unmap, unmapLength);
+    return true;
+  }
+
+ private:
+  void Add(void* data, TRegion region) {
+    try {
+      const std::lock_guard<std::mutex> lock(FLock);
+      FRegions.emplace(reinterpret_cast<std::uintptr_t>(data), region);
+    } catch (...) {
+      munmap(data, region.Length);
+      throw;
+    }
+  }
+  // The current chunk takes no more arrays; without any, it goes now.
+  void Retire() {
+    if (!FCurrent) return;
+    if (FCurrentRegion->Live == 0) {
+      munmap(reinterpret_cast<void*>(FCurrent), FCurrentRegion->Length);
+      FRegions.erase(FCurrent);
+    }
+    FCurrent = 0;
+    FCurrentRegion = nullptr;
+  }
+
+  std::mutex FLock;
+  std::map<std::uintptr_t, TRegion> FRegions;  // by start address
+  std::uintptr_t FCurrent = 0;                 // the chunk arrays are cut from
+  TRegion* FCurrentRegion = nullptr;
+};
+
+// Never destroyed: arrays may be freed by other static objects' destructors.
+TRegions& Regions() {
+  static auto* regions = new TRegions;
+  return *regions;
+}
+#endif
+
+}  // namespace
+
+void UseLargePagesForModels() {
+#ifdef CRISTALLO_LARGE_PAGES
+  gLargePages = true;
+#endif
+}
+
+void* AllocateModelArray(std::size_t bytes) {
+#ifdef CRISTALLO_LARGE_PAGES
+  // A mapping the system refuses leaves the heap to try.
+  if (bytes >= kShared && gLargePages.load(std::memory_order_relaxed)) {
+    if (void* data = Regions().Allocate(bytes)) return data;
+  }
+#endif
+  return ::operator new(bytes);
+}
+
+void FreeModelArray(void* data, [[maybe_unused]] std::size_t bytes) noexcept {
+  if (!data) return;
+#ifdef CRISTALLO_LARGE_PAGES
+  // Only arrays made after the call can be in the regions.
+  if (bytes >= kShared && gLargePages.load(std::memory_order_relaxed) && Regions().Free(data))
+    return;
+#endif
+  ::operator delete(data);
 }

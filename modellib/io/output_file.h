@@ -6,6 +6,12 @@
 // stays. A pipe, a character device and standard output ("-") are written
 // straight through. A folder is refused. On any failure the old file is whole,
 // no temporary is left and ModelError names the file and the cause.
+//
+// The temporary is ".NAME.RANDOM.tmp", created exclusively (a file of that
+// name is never touched), with the replaced file's permissions; it is synced
+// to the disk before the rename. A file that exists but cannot be written is
+// refused rather than replaced. Standard output is flushed, not closed, by
+// Commit: the program checks its closing (CheckStandardOutput).
 #pragma once
 
 #include <cstddef>
@@ -35,7 +41,11 @@ class TOutputFile {
   const std::string& FileName() const { return FFileName; }
 
  private:
+  // Closes the file (never standard output), keeping the temporary.
+  void Close();
+  // Removes the temporary and raises "WHAT \"NAME\": CAUSE".
   [[noreturn]] void Fail(const char* typeName, const char* what, int error);
+  [[noreturn]] void Fail(const char* typeName, const char* what, const std::string& cause);
 
   std::string FFileName;   // the name the caller gave
   std::string FTarget;     // the file replaced (a link's target), empty when direct

@@ -15,6 +15,9 @@
 //   the walk;
 // - chunks that address a mesh, material or keyframer node before there is
 //   one consume their data and change nothing.
+// The first chunk found to reach past the end of the data, and a skipped chunk
+// whose length is below its header, are reported in the scene's FWarnings:
+// what loads is then not the whole model.
 // The finishing steps (pivots, scale, normals, bounds, render order) run after
 // the walk however it ended. Vertex indices outside their mesh are stored as
 // read; the normal computation then raises "Range check error", which leaves
@@ -179,10 +182,19 @@ class T3DSWalk {
   // skipped chunk's length reaches beyond it.
   uint64_t Run() {
     while (!FIn.AtEnd()) {
-      if (!FIn.Has(kHeaderSize)) break;
+      if (!FIn.Has(kHeaderSize)) {
+        Warn("the file ends inside a chunk header at byte " + std::to_string(FIn.Offset()));
+        break;
+      }
       FChunkStart = FIn.Offset();
       const uint16_t id = FIn.U16();
       const uint32_t length = FIn.U32();
+      if (static_cast<uint64_t>(FChunkStart) + length > FIn.Size())
+        Warn("chunk " + ChunkName(id) + " at byte " + std::to_string(FChunkStart) + " runs past "
+             "the end of the file (it reaches byte " +
+             std::to_string(static_cast<uint64_t>(FChunkStart) + length) + ", the file has " +
+             std::to_string(FIn.Size()) + " bytes): the file is cut short and was read as far "
+             "as it goes");
       if (!Chunk(id, length)) break;
     }
     return FEnd ? *FEnd : FIn.Offset();
@@ -199,6 +211,21 @@ class T3DSWalk {
   TByteCursor FIn;
   size_t FChunkStart = 0;
   std::optional<uint64_t> FEnd;  // set when a skip leaves the data
+
+  bool FWarned = false;  // one warning per load: the first damage explains the rest
+
+  void Warn(std::string message) {
+    if (FWarned) return;
+    FWarned = true;
+    FScene.FWarnings.push_back(std::move(message));
+  }
+
+  static std::string ChunkName(uint16_t id) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string name = "0x";
+    for (int shift = 12; shift >= 0; shift -= 4) name += kHex[(id >> shift) & 15];
+    return name;
+  }
 
   // Reader state of one load.
   uint64_t ACount = 0;     // EDIT_OBJECT chunks: the current mesh is FMesh[ACount - 1]
@@ -361,7 +388,12 @@ class T3DSWalk {
 
   // The rest of a chunk whose header has been read.
   bool SkipChunk(uint32_t length) {
-    if (length < kHeaderSize) return false;
+    if (length < kHeaderSize) {
+      Warn("chunk at byte " + std::to_string(FChunkStart) + " has length " +
+           std::to_string(length) + ", less than its own header: the rest of the file was "
+           "not read");
+      return false;
+    }
     return Skip(length - kHeaderSize);
   }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 
 #include "modellib/scene.h"
@@ -121,7 +122,15 @@ TVec3d Vec(const T3DPoint& p) {
   return {p.X, p.Y, p.Z};
 }
 
-// Indices of the keys that count, by frame, the last of equal frames kept.
+// The frame a key stands at: its whole frame and the fraction beside it (a
+// fraction that is not finite counts as none).
+double ExactFrame(const TKeyFrame& key) {
+  const double fraction = std::isfinite(key.FrameFraction) ? key.FrameFraction : 0.0;
+  return key.Time + fraction;
+}
+
+// Indices of the keys that count, by exact frame, the last of equal frames
+// kept: two keys that share a whole frame but not their fractions both count.
 std::vector<size_t> CleanTrack(const std::vector<TKeyFrame>& keys, bool framesReadOnly) {
   std::vector<size_t> order;
   order.reserve(keys.size());
@@ -129,11 +138,11 @@ std::vector<size_t> CleanTrack(const std::vector<TKeyFrame>& keys, bool framesRe
     if (!framesReadOnly || keys[k].Time >= 1) order.push_back(k);
   }
   std::stable_sort(order.begin(), order.end(),
-                   [&](size_t a, size_t b) { return keys[a].Time < keys[b].Time; });
+                   [&](size_t a, size_t b) { return ExactFrame(keys[a]) < ExactFrame(keys[b]); });
   std::vector<size_t> kept;
   kept.reserve(order.size());
   for (size_t k : order) {
-    if (!kept.empty() && keys[kept.back()].Time == keys[k].Time) {
+    if (!kept.empty() && ExactFrame(keys[kept.back()]) == ExactFrame(keys[k])) {
       kept.back() = k;
     } else {
       kept.push_back(k);
@@ -217,7 +226,7 @@ TBoneMotion BoneMotion(const TGLSkeleton& skeleton, const TGL3DSBone& bone) {
       value = {motion.Bind.Translation.X + turned.X, motion.Bind.Translation.Y + turned.Y,
                motion.Bind.Translation.Z + turned.Z};
     }
-    motion.Translation.push_back({static_cast<double>(key.Time), value});
+    motion.Translation.push_back({ExactFrame(key), value});
   }
 
   int axes[3];
@@ -235,12 +244,14 @@ TBoneMotion BoneMotion(const TGLSkeleton& skeleton, const TGL3DSBone& bone) {
     if (!motion.Rotation.empty() && Dot(motion.Rotation.back().Value, value) < 0) {
       value = {-value.X, -value.Y, -value.Z, -value.W};
     }
-    motion.Rotation.push_back({static_cast<double>(key.Time), value});
+    motion.Rotation.push_back({ExactFrame(key), value});
   }
   return motion;
 }
 
 TBoneTransform LocalTransformAt(const TBoneMotion& motion, double frame) {
+  // No frame lies between keys: NaN would find no segment.
+  if (std::isnan(frame)) frame = -std::numeric_limits<double>::infinity();
   TBoneTransform t = motion.Bind;
   const auto& tr = motion.Translation;
   if (!tr.empty()) {

@@ -1,11 +1,13 @@
 // Poses: a skeleton evaluated at any frame from its key tracks, and the
 // positions of skinned vertices in that pose.
 //
-// Frames are numbered as the keys are (TKeyFrame::Time): a BVH file's frame
-// line k (counting from 0) is frame k + 1, MilkShape frames are the file's own
-// numbers. A frame may lie between keys (it need not be whole): translations
-// are interpolated linearly, rotations by quaternion slerp along the shorter
-// arc; before the first key and after the last the end key holds. A track
+// Frames are numbered as the keys are (TKeyFrame::Time, plus its
+// FrameFraction for a key the file put between whole frames): a BVH file's
+// frame line k (counting from 0) is frame k + 1, MilkShape frames are the
+// file's own numbers. A frame may lie between keys (it need not be whole):
+// translations are interpolated linearly, rotations by quaternion slerp along
+// the shorter arc; before the first key and after the last the end key holds
+// (an infinite frame is before or after every key, NaN before). A track
 // without keys leaves the bind pose.
 //
 // How keys make a bone's local transform:
@@ -64,8 +66,8 @@ struct TRotationKey {
 
 // One bone's motion as local transforms: the bind pose and the keyed local
 // translations and rotations (bind pose and key combined as above), each
-// track in strictly increasing frames. Of keys that share a frame the last in
-// the file counts. Consecutive rotations lie on the same side (dot >= 0), so
+// track in strictly increasing exact frames. Of keys that share an exact frame
+// the last in the file counts. Consecutive rotations lie on the same side (dot >= 0), so
 // a plain slerp between them takes the shorter arc.
 struct TBoneMotion {
   TBoneTransform Bind;

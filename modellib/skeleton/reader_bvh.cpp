@@ -15,6 +15,13 @@
 // translation key by axis, rotation channels its rotation key by axis (in
 // degrees into BVH_Value, in radians into Value), other channels are stepped
 // over. FBVHChannelType records the layout's code but does not steer reading.
+//
+// Every bone's tracks hold a key per declared frame, frame lines or not, as
+// long as that fits in memory in proportion to the file (64 bytes a bone and
+// frame: at most 64 times the file's size plus 64 MB); a larger count is
+// refused, saying what the file declares and holds. Fewer or more frame lines
+// than declared load (the missing keys are zero, the extra lines unread) with
+// a warning in the owner scene's FWarnings.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -176,13 +183,15 @@ class TBvhReader {
   // The parent of every bone created, as an index into FBone (-1 for none).
   const std::vector<int32_t>& Parents() const { return FParents; }
 
-  void Read(std::string_view text) {
+  void Read(std::string_view text, std::vector<std::string>& warnings) {
+    FTextSize = text.size();
     FKeyBudget = text.size() + (uint64_t{1} << 20);
     TTextLines lines(text);
+    FLines = &lines;
     std::string_view line;
     try {
       while (lines.Next(line)) {
-        if (!line.empty()) ReadLine(line, lines);
+        if (!line.empty()) ReadLine(line);
       }
     } catch (ModelError& error) {
       FinishKeys();
@@ -190,10 +199,25 @@ class TBvhReader {
       throw;
     }
     FinishKeys();
+    if (!FFramesDeclared) return;
+    const int64_t declared = FSkeleton.FNumFrames, held = FSkeleton.FCurrentFrame;
+    if (held == 0 && declared > 0) {
+      warnings.push_back(Declares(declared) + " but holds no frame line: its bones have no keys");
+    } else if (held < declared) {
+      warnings.push_back(Declares(declared) + " but holds " + Count(held, "frame line") +
+                         ": the keys of the " + Count(declared - held, "frame") +
+                         " after the last line are zero");
+    }
+    if (FExtraLines > 0) {
+      warnings.push_back(Declares(declared) + " but holds " +
+                         Count(held + FExtraLines, "frame line") + ": the " +
+                         Count(FExtraLines, "line") + " after frame " + std::to_string(declared) +
+                         (FExtraLines == 1 ? " was" : " were") + " not read");
+    }
   }
 
  private:
-  void ReadLine(std::string_view line, const TTextLines& lines) {
+  void ReadLine(std::string_view line) {
     const std::string_view trimmed = TrimBlanks(line);
     // A line of blanks holds nothing, among frame lines as anywhere else.
     if (trimmed.empty()) return;
@@ -242,11 +266,9 @@ class TBvhReader {
         const std::string_view value =
             TrimBlanks(colon == line.npos ? line : line.substr(colon + 1));
         const int32_t frames = ParseInt(value);
-        // Every declared frame needs a line of its own after this one, and so
-        // at least a byte: a larger count is damaged data, and would size the
-        // key tracks of every bone far beyond anything the file holds.
-        if (frames < 0 || static_cast<uint64_t>(frames) > lines.RemainingBytes())
-          throw RangeError();
+        // A count beyond the lines that follow still sizes the tracks (see
+        // ReadFrame for the bound).
+        if (frames < 0) throw RangeError();
         FSkeleton.FNumFrames = frames;
         FSkeleton.FCurrentFrame = 0;
         FFramesDeclared = true;
@@ -314,7 +336,11 @@ class TBvhReader {
 
   void ReadFrame(std::string_view line) {
     // A frame line before the frame count, or beyond it, has no keys to fill.
-    if (!FFramesDeclared || FSkeleton.FCurrentFrame >= FSkeleton.FNumFrames) return;
+    if (!FFramesDeclared) return;
+    if (FSkeleton.FCurrentFrame >= FSkeleton.FNumFrames) {
+      ++FExtraLines;
+      return;
+    }
     const int32_t frame = ++FSkeleton.FCurrentFrame;
     const size_t f = static_cast<size_t>(frame - 1);
     const size_t keys = static_cast<size_t>(FSkeleton.FNumFrames);
@@ -322,7 +348,12 @@ class TBvhReader {
     // take a value per frame that is at most one key per two bytes; the
     // margin leaves room for bones without channels, but not for enough of
     // them to ask for memory out of all proportion to the file.
-    if (static_cast<uint64_t>(FMyBone) * keys > FKeyBudget) throw RangeError();
+    if (static_cast<uint64_t>(FMyBone) * keys > FKeyBudget)
+      throw RangeError("Range check error: " + Declares(FSkeleton.FNumFrames) + " but holds " +
+                       Count(FSkeleton.FCurrentFrame - 1 + FrameLinesLeft(), "frame line") +
+                       "; keys for every frame of its " + Count(FMyBone, "bone") +
+                       " would take more memory than a file of " + Count(FTextSize, "byte") +
+                       " justifies");
     FKeysFor = FSkeleton.FNumFrames;
     FFrameFields.Reset(line);
     int64_t k = 0;
@@ -393,7 +424,32 @@ class TBvhReader {
     }
   }
 
+  static std::string Count(int64_t n, const char* what) {
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+  }
+  static std::string Declares(int64_t frames) {
+    return "the file declares " + Count(frames, "frame");
+  }
+
+  // The frame lines from the current one to the end: every line that is
+  // neither blank nor a keyword or brace line.
+  int64_t FrameLinesLeft() const {
+    TTextLines lines = *FLines;
+    int64_t count = 1;
+    std::string_view line, rest;
+    while (lines.Next(line)) {
+      const std::string_view trimmed = TrimBlanks(line);
+      if (!trimmed.empty() && Classify(trimmed, rest) == TKeyword::None &&
+          line.find_first_of("{}") == line.npos)
+        ++count;
+    }
+    return count;
+  }
+
   TGLSkeleton& FSkeleton;
+  const TTextLines* FLines = nullptr;  // during Read
+  size_t FTextSize = 0;
+  int64_t FExtraLines = 0;  // frame lines beyond the declared count
   int32_t FMyBone = 0;
   bool FEndSite = false;
   bool FFramesDeclared = false;
@@ -417,7 +473,7 @@ void TGLSkeleton::LoadBVHFromBytes(std::span<const uint8_t> Bytes) {
   FBVHKeys = true;
   FFrameTime = 0;
   TBvhReader reader(*this);
-  reader.Read(AsText(Bytes));
+  reader.Read(AsText(Bytes), OwnerScene().FWarnings);
   FCurrentFrame = 0;
   LinkBones(reader.Parents());
 }

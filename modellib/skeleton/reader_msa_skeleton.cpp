@@ -78,7 +78,11 @@ class TMsaSkeletonReader {
       if (k >= keys.size()) keys.resize(k + 1);
       FFields.Reset(FLines.Next());
       TKeyFrame& key = keys[k];
-      key.Time = RoundToInt(ParseFileFloat(FFields[0]));
+      // The whole frame as the format's readers have always stored it, and
+      // the rest beside it, so that keys between frames keep their time.
+      const long double time = ParseFileFloat(FFields[0]);
+      key.Time = RoundToInt(time);
+      key.FrameFraction = static_cast<float>(time - key.Time);
       key.Value.X = ParseFloat32(FFields[1]);
       key.Value.Y = ParseFloat32(FFields[2]);
       key.Value.Z = ParseFloat32(FFields[3]);

@@ -1,24 +1,44 @@
+// The glTF writer works in two passes over the scene, so that a model of any
+// size is written with one mesh's arrays in memory beside the scene:
+//
+// - Plan (first pass) builds the whole document as a tinygltf::Model except
+//   the buffer's bytes: nodes, meshes, materials, images, skins, animations,
+//   and every accessor with its buffer view. A view is planned with its length
+//   and place (AddView, each aligned to 4 bytes, in the order made) and comes
+//   with a source (TViewSource) that will hand over its bytes. Small arrays
+//   (key frames, inverse bind matrices) keep their bytes in the source
+//   (AddAccessor); a mesh's arrays are measured, their bounds taken, and let
+//   go (AddPlanned), its source making them again (EmitMesh).
+// - Write (second pass) has tinygltf write the document with the buffer
+//   empty, puts the planned length in its place, and streams the buffer view
+//   by view from the sources (WriteBuffer): raw after the GLB header, or as
+//   base64 inside the .gltf's data URI. Each view is checked against its plan.
+//
+// New content fits the same scheme: more nodes or materials only add to the
+// model in Plan; a new accessor adds a view and a source in Plan, in the order
+// its bytes are to lie in the buffer (an embedded image: a view whose source
+// reads the image file when it is written).
 #include "modellib/writers/gltf_writer.h"
 
-#include <fcntl.h>
 #include <tiny_gltf.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
+#include <memory>
 #include <sstream>
+#include <stdexcept>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "modellib/errors.h"
 #include "modellib/io/file_bytes.h"
+#include "modellib/io/output_file.h"
 #include "modellib/io/text.h"
 #include "modellib/scene.h"
 #include "modellib/skeleton/pose.h"
@@ -60,6 +80,38 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A name from the system (a file name) is UTF-8 already; only bytes that do
+// not form UTF-8 are taken as Windows-1252.
+std::string SystemNameUtf8(std::string_view name) {
+  std::string out;
+  size_t i = 0;
+  while (i < name.size()) {
+    const auto byte = [&](size_t k) { return static_cast<uint8_t>(name[k]); };
+    const uint8_t lead = byte(i);
+    size_t length = lead < 0x80                    ? 1
+                    : lead >= 0xC2 && lead <= 0xDF ? 2
+                    : lead >= 0xE0 && lead <= 0xEF ? 3
+                    : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                   : 0;
+    if (length > 1) {
+      const uint8_t lo = lead == 0xE0 ? 0xA0 : lead == 0xF0 ? 0x90 : 0x80;
+      const uint8_t hi = lead == 0xED ? 0x9F : lead == 0xF4 ? 0x8F : 0xBF;
+      if (i + length > name.size() || byte(i + 1) < lo || byte(i + 1) > hi) length = 0;
+      for (size_t k = 2; length && k < length; ++k) {
+        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) length = 0;
+      }
+    }
+    if (length == 0) {
+      out += Utf8(name.substr(i, 1));
+      ++i;
+    } else {
+      out.append(name.substr(i, length));
+      i += length;
+    }
+  }
+  return out;
+}
+
 double Clamp01(double v) {
   return std::isnan(v) ? 0 : std::clamp(v, 0.0, 1.0);
 }
@@ -88,6 +140,135 @@ double Finite(double v) {
   return std::isfinite(v) ? v : 0;
 }
 
+// Images are referenced by their URI, never written or embedded.
+bool KeepImageUri(const std::string*, const std::string*, const tinygltf::Image*, bool,
+                  std::string*, void*) {
+  return false;
+}
+
+// Where the document's bytes go: a file, or a string for SaveGltfToBytes.
+class TByteSink {
+ public:
+  virtual ~TByteSink() = default;
+  virtual void Write(const void* data, size_t size) = 0;
+};
+
+class TStringSink : public TByteSink {
+ public:
+  explicit TStringSink(std::string& out) : FOut(out) {}
+  void Write(const void* data, size_t size) override {
+    FOut.append(static_cast<const char*>(data), size);
+  }
+
+ private:
+  std::string& FOut;
+};
+
+// Gathers small writes (padding, base64 text) into blocks before they reach
+// the file; large arrays go straight through.
+class TFileSink : public TByteSink {
+ public:
+  explicit TFileSink(TOutputFile& file) : FFile(file) { FBlock.reserve(kBlock); }
+  void Write(const void* data, size_t size) override {
+    if (FBlock.size() + size > kBlock) Flush();
+    if (size >= kBlock) {
+      FFile.Write(data, size);
+    } else {
+      FBlock.append(static_cast<const char*>(data), size);
+    }
+  }
+  void Flush() {
+    FFile.Write(FBlock);
+    FBlock.clear();
+  }
+
+ private:
+  static constexpr size_t kBlock = 256 * 1024;
+  TOutputFile& FFile;
+  std::string FBlock;
+};
+
+// The bytes as base64 (RFC 4648, padded), as they come.
+class TBase64Sink : public TByteSink {
+ public:
+  explicit TBase64Sink(TByteSink& out) : FOut(out) { FText.reserve(kBlock + 4); }
+  void Write(const void* data, size_t size) override {
+    const auto* p = static_cast<const uint8_t*>(data);
+    const uint8_t* end = p + size;
+    while (FCarried > 0 && FCarried < 3 && p < end) FCarry[FCarried++] = *p++;
+    if (FCarried == 3) {
+      Encode(FCarry, 3);
+      FCarried = 0;
+    }
+    const size_t whole = static_cast<size_t>(end - p) / 3 * 3;
+    for (size_t k = 0; k < whole; k += 3) Encode(p + k, 3);
+    p += whole;
+    while (p < end) FCarry[FCarried++] = *p++;
+  }
+  // Writes the last one or two bytes with their padding.
+  void Finish() {
+    if (FCarried > 0) Encode(FCarry, FCarried);
+    FCarried = 0;
+    FOut.Write(FText.data(), FText.size());
+    FText.clear();
+  }
+
+ private:
+  void Encode(const uint8_t* b, size_t n) {
+    static constexpr char kDigits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const uint32_t v = (uint32_t{b[0]} << 16) | (n > 1 ? uint32_t{b[1]} << 8 : 0) |
+                       (n > 2 ? uint32_t{b[2]} : 0);
+    const char text[4] = {kDigits[(v >> 18) & 63], kDigits[(v >> 12) & 63],
+                          n > 1 ? kDigits[(v >> 6) & 63] : '=', n > 2 ? kDigits[v & 63] : '='};
+    FText.append(text, 4);
+    if (FText.size() >= kBlock) {
+      FOut.Write(FText.data(), FText.size());
+      FText.clear();
+    }
+  }
+
+  static constexpr size_t kBlock = 64 * 1024;
+  TByteSink& FOut;
+  std::string FText;
+  uint8_t FCarry[3] = {};
+  size_t FCarried = 0;
+};
+
+// An array whose storage is kept from one mesh to the next and whose
+// elements are not set when it grows: each is written before it is read.
+template <typename T>
+class TScratch {
+ public:
+  size_t size() const { return FSize; }
+  T* data() { return FData.get(); }
+  const T* data() const { return FData.get(); }
+  const T& operator[](size_t i) const { return FData[i]; }
+  // n elements; the old contents are not kept.
+  void Reset(size_t n) {
+    if (n > FCapacity) {
+      FData.reset(new T[n]);
+      FCapacity = n;
+    }
+    FSize = n;
+  }
+  void Cut(size_t n) { FSize = std::min(n, FSize); }
+
+ private:
+  std::unique_ptr<T[]> FData;
+  size_t FSize = 0, FCapacity = 0;
+};
+
+// What one scene mesh becomes: its primitives' vertex and index arrays.
+struct TPrimitiveArrays {
+  int Material = -1;
+  bool Mapped = false;
+  size_t Vertices = 0;
+  TScratch<float> Pos, Nor, Uv, Weights;
+  TScratch<uint16_t> Joints;
+  TScratch<uint32_t> Indices;
+};
+
 class TGltfBuilder {
  public:
   TGltfBuilder(const TGLTall3DSMesh& scene, const TGltfOptions& options)
@@ -99,7 +280,9 @@ class TGltfBuilder {
     FModel.defaultScene = 0;
   }
 
-  tinygltf::Model Build() {
+  // The first pass: the whole document but the buffer's bytes, and the
+  // length and place of every buffer view.
+  void Plan() {
     for (size_t i = 0; i < FScene.FMaterial.size(); ++i) {
       if (static_cast<int64_t>(i) < FScene.FNumMaterials && FScene.FMaterial[i]) MaterialOf(i);
     }
@@ -117,32 +300,136 @@ class TGltfBuilder {
     // Meshes first in the scene's list, then the skeletons' roots.
     std::vector<int>& roots = FModel.scenes[0].nodes;
     roots.insert(roots.begin(), FMeshNodes.begin(), FMeshNodes.end());
-    if (FModel.buffers[0].data.empty()) FModel.buffers.clear();
-    return std::move(FModel);
+    // A scene without nodes (materials alone, objects without faces) is a
+    // valid scene, but the JSON writer turns an object with no member into
+    // null, which is not: it gets a name.
+    if (roots.empty()) FModel.scenes[0].name = "empty";
+    if (FBufferLength == 0) FModel.buffers.clear();
+  }
+
+  // The second pass: the document, its buffer produced view by view.
+  void Write(TByteSink& out) {
+    std::string json = DocumentText();
+    if (FOptions.Binary) {
+      WriteContainer(json, out);
+      return;
+    }
+    if (FBufferLength == 0) {
+      out.Write(json.data(), json.size());
+      return;
+    }
+    static constexpr std::string_view kEmpty =
+        "\"buffers\": [\n    {\n      \"byteLength\": 0,\n"
+        "      \"uri\": \"data:application/octet-stream;base64,\"";
+    const size_t at = UniqueAt(json, kEmpty);
+    const std::string head = std::string(json, 0, at) +
+                             "\"buffers\": [\n    {\n      \"byteLength\": " +
+                             std::to_string(FBufferLength) +
+                             ",\n      \"uri\": \"data:application/octet-stream;base64,";
+    out.Write(head.data(), head.size());
+    TBase64Sink base64(out);
+    WriteBuffer(base64);
+    base64.Finish();
+    // The closing quote of the URI and the rest of the document.
+    out.Write(json.data() + at + kEmpty.size() - 1, json.size() - at - kEmpty.size() + 1);
   }
 
  private:
-  // ---- buffer, views and accessors
+  // ---- the document's text
 
-  int AddView(const void* bytes, size_t size, int target) {
-    std::vector<unsigned char>& data = FModel.buffers[0].data;
-    data.resize((data.size() + 3) / 4 * 4, 0);
+  // tinygltf's text of the document with the buffer empty: JSON, or a GLB
+  // container around compact JSON. The buffer's length and contents are put
+  // in its place by Write, so its entry is found by its exact text: object
+  // keys are sorted and quotes inside strings escaped, so no other part of
+  // the document can read the same.
+  std::string DocumentText() {
+    std::ostringstream text;
+    tinygltf::TinyGLTF gltf;
+    gltf.SetImageWriter(KeepImageUri, nullptr);
+    if (!gltf.WriteGltfSceneToStream(&FModel, text, /*prettyPrint=*/!FOptions.Binary,
+                                     /*writeBinary=*/FOptions.Binary))
+      throw ModelError("StreamWriteError", "Stream write error");
+    return std::move(text).str();
+  }
+
+  static size_t UniqueAt(const std::string& text, std::string_view part) {
+    const size_t at = text.find(part);
+    if (at == std::string::npos || text.find(part, at + 1) != std::string::npos)
+      throw std::logic_error("glTF writer: the buffer's entry is not where it was expected");
+    return at;
+  }
+
+  // The GLB container: header, JSON chunk padded with spaces, binary chunk
+  // padded with zeros. Each length is 32 bits, so a document whose container
+  // would pass 4 GiB is refused before a byte is written.
+  void WriteContainer(const std::string& container, TByteSink& out) {
+    uint32_t length = 0;
+    if (container.size() < 20) throw std::logic_error("glTF writer: short container");
+    std::memcpy(&length, container.data() + 12, 4);
+    std::string json = container.substr(20, std::min<size_t>(length, container.size() - 20));
+    while (!json.empty() && json.back() == ' ') json.pop_back();
+    if (FBufferLength > 0) {
+      static constexpr std::string_view kEmpty = "\"buffers\":[{\"byteLength\":0}]";
+      const size_t at = UniqueAt(json, kEmpty);
+      json.replace(at, kEmpty.size(),
+                   "\"buffers\":[{\"byteLength\":" + std::to_string(FBufferLength) + "}]");
+    }
+    const uint64_t jsonChunk = (json.size() + 3) / 4 * 4;
+    const uint64_t binChunk = (FBufferLength + 3) / 4 * 4;
+    const uint64_t total = 12 + 8 + jsonChunk + (FBufferLength > 0 ? 8 + binChunk : 0);
+    if (!GlbHolds(json.size(), FBufferLength))
+      throw ModelError("FormatError", "the model's binary data (" +
+                                          std::to_string(FBufferLength) +
+                                          " bytes) is too large for a .glb file, whose sizes are "
+                                          "32-bit (4 GiB at most); write .gltf instead");
+    auto u32 = [](uint64_t v) {
+      const uint32_t n = static_cast<uint32_t>(v);
+      std::string bytes(4, '\0');
+      for (int i = 0; i < 4; ++i) bytes[static_cast<size_t>(i)] = static_cast<char>(n >> (8 * i));
+      return bytes;
+    };
+    std::string head = "glTF" + u32(2) + u32(total) + u32(jsonChunk) + "JSON" + json;
+    head.resize(20 + jsonChunk, ' ');
+    if (FBufferLength > 0) head += u32(binChunk) + std::string("BIN\0", 4);
+    out.Write(head.data(), head.size());
+    if (FBufferLength == 0) return;
+    WriteBuffer(out);
+    static const char kZeros[4] = {};
+    out.Write(kZeros, binChunk - FBufferLength);
+  }
+
+  // ---- buffer, views and accessors
+  //
+  // Every view is planned in the first pass (its place and length) and
+  // filled in the second by the source that planned it; each source hands
+  // its views' bytes over in order. Small arrays (key frames, bind matrices)
+  // are kept from the first pass; a mesh's arrays are made again.
+
+  using TEmit = std::function<void(const void* data, size_t size)>;
+  struct TViewSource {
+    size_t FirstView = 0;
+    std::function<void(const TEmit&)> Produce;
+  };
+
+  int AddView(size_t size, int target) {
+    FBufferLength = (FBufferLength + 3) / 4 * 4;
     tinygltf::BufferView view;
     view.buffer = 0;
-    view.byteOffset = data.size();
+    view.byteOffset = FBufferLength;
     view.byteLength = size;
     view.target = target;
-    const auto* p = static_cast<const unsigned char*>(bytes);
-    data.insert(data.end(), p, p + size);
+    FBufferLength += size;
     FModel.bufferViews.push_back(view);
     return static_cast<int>(FModel.bufferViews.size() - 1);
   }
 
-  template <typename T>
-  int AddAccessor(const std::vector<T>& values, int componentType, int type, size_t components,
-                  int target, bool bounds) {
+  // An accessor of `values` (`components` to an element) in a view of its
+  // own, with the minimum and maximum of each component when `bounds`.
+  template <typename TValues>
+  int AddPlanned(const TValues& values, int componentType, int type, size_t components,
+                 int target, bool bounds, size_t elementBytes = sizeof(values[0])) {
     tinygltf::Accessor accessor;
-    accessor.bufferView = AddView(values.data(), values.size() * sizeof(T), target);
+    accessor.bufferView = AddView(values.size() * elementBytes, target);
     accessor.componentType = componentType;
     accessor.type = type;
     accessor.count = values.size() / components;
@@ -159,9 +446,45 @@ class TGltfBuilder {
     return static_cast<int>(FModel.accessors.size() - 1);
   }
 
+  // The same, with the values kept for the second pass.
+  template <typename T>
+  int AddAccessor(const std::vector<T>& values, int componentType, int type, size_t components,
+                  int target, bool bounds) {
+    const size_t firstView = FModel.bufferViews.size();
+    const int accessor = AddPlanned(values, componentType, type, components, target, bounds);
+    FSources.push_back({firstView, [values](const TEmit& emit) {
+                          emit(values.data(), values.size() * sizeof(T));
+                        }});
+    return accessor;
+  }
+
   int AddFloats(const std::vector<float>& values, int type, size_t components, bool bounds,
                 int target = TINYGLTF_TARGET_ARRAY_BUFFER) {
     return AddAccessor(values, TINYGLTF_COMPONENT_TYPE_FLOAT, type, components, target, bounds);
+  }
+
+  // Writes the buffer: each view's bytes at its planned place.
+  void WriteBuffer(TByteSink& out) {
+    static const char kZeros[4] = {};
+    size_t view = 0, written = 0;
+    const TEmit emit = [&](const void* data, size_t size) {
+      if (view >= FModel.bufferViews.size())
+        throw std::logic_error("glTF writer: more views written than planned");
+      const tinygltf::BufferView& planned = FModel.bufferViews[view++];
+      if (size != planned.byteLength || planned.byteOffset < written ||
+          planned.byteOffset - written > 3)
+        throw std::logic_error("glTF writer: a view differs from its plan");
+      out.Write(kZeros, planned.byteOffset - written);
+      out.Write(data, size);
+      written = planned.byteOffset + size;
+    };
+    for (const TViewSource& source : FSources) {
+      if (source.FirstView != view)
+        throw std::logic_error("glTF writer: views written out of order");
+      source.Produce(emit);
+    }
+    if (view != FModel.bufferViews.size() || written != FBufferLength)
+      throw std::logic_error("glTF writer: fewer views written than planned");
   }
 
   // ---- materials
@@ -179,7 +502,8 @@ class TGltfBuilder {
     material.pbrMetallicRoughness.roughnessFactor = 1;
     if (alpha < 1) material.alphaMode = "BLEND";
     material.doubleSided = m.FTwoSided;
-    if (m.FHasTextureMap && !m.FFileName.empty()) {
+    // A name that leaves no path ("C:", "\\") names no image a URI could reach.
+    if (m.FHasTextureMap && !ImageUri(m.FFileName).empty()) {
       material.pbrMetallicRoughness.baseColorTexture.index = TextureOf(m.FFileName);
       material.pbrMetallicRoughness.baseColorTexture.texCoord = 0;
     }
@@ -213,24 +537,22 @@ class TGltfBuilder {
 
   TVec3d Out(const TVec3d& v) const { return FMirrored ? TVec3d{v.X, v.Y, -v.Z} : v; }
 
-  // The normal of one face corner, in the written axes.
-  TVec3d CornerNormal(const TGL3DSMesh& mesh, size_t face, size_t corner, uint16_t vertex,
-                      const TVec3d& geometric) const {
-    const T3DPoint* n = nullptr;
-    if (FMirrored) {
-      if (face < mesh.FaceNormal.size()) n = &mesh.FaceNormal[face];
-    } else if (corner < mesh.FNormalIndices.size()) {
+  // The file's normal of one face corner, as the header describes; null
+  // when it has none.
+  const T3DPoint* CornerNormal(const TGL3DSMesh& mesh, size_t face, size_t corner,
+                               uint16_t vertex) const {
+    if (FMirrored) return face < mesh.FaceNormal.size() ? &mesh.FaceNormal[face] : nullptr;
+    if (corner < mesh.FNormalIndices.size()) {
       const uint16_t k = mesh.FNormalIndices[corner];
-      if (k < mesh.FVNormal.size()) n = &mesh.FVNormal[k];
-    } else if (vertex < mesh.FVNormal.size()) {
-      n = &mesh.FVNormal[vertex];
+      return k < mesh.FVNormal.size() ? &mesh.FVNormal[k] : nullptr;
     }
-    TVec3d unit;
-    if (n && Unit(Out(Vec(*n)), &unit)) return unit;
-    return geometric;
+    return vertex < mesh.FVNormal.size() ? &mesh.FVNormal[vertex] : nullptr;
   }
 
-  void AddMesh(const TGL3DSMesh& mesh, const TGLSkeleton* skeleton) {
+  // The primitives of a mesh, as the header describes them; none when it
+  // has no whole face. Called in both passes, with the same result.
+  std::vector<TPrimitiveArrays>& MeshArrays(const TGL3DSMesh& mesh, const TGLSkeleton* skeleton,
+                                            bool* skinned) {
     const std::vector<T3DPoint> positions = ModelSpaceVertices(FScene, mesh);
     const size_t vertexCount =
         std::min(positions.size(), static_cast<size_t>(std::max(mesh.FNumVertex, 0)));
@@ -238,92 +560,172 @@ class TGltfBuilder {
         std::min(mesh.FIndices.size(), static_cast<size_t>(std::max(mesh.FNumIndices, 0))) / 3;
 
     // Whole faces, grouped by material in order of first use.
-    std::vector<int> groupMaterial;
-    std::vector<std::vector<size_t>> groupFaces;
+    std::vector<TPrimitiveArrays>& out = FArrays;
+    std::vector<std::vector<uint32_t>>& groupFaces = FGroupFaces;
+    size_t groups = 0;
+    for (std::vector<uint32_t>& faces : groupFaces) faces.clear();
     std::map<int, size_t> groupOf;
+    int lastKey = -2;
+    size_t lastGroup = 0;
     for (size_t f = 0; f < faceCount; ++f) {
       const uint16_t* k = &mesh.FIndices[3 * f];
       if (k[0] >= vertexCount || k[1] >= vertexCount || k[2] >= vertexCount) continue;
-      int material = -1;
-      if (f < mesh.FMatID.size() && FScene.HasMaterial(mesh.FMatID[f]))
-        material = MaterialOf(mesh.FMatID[f]);
-      auto [it, added] = groupOf.try_emplace(material, groupFaces.size());
-      if (added) {
-        groupMaterial.push_back(material);
-        groupFaces.emplace_back();
+      const int key = f < mesh.FMatID.size() ? static_cast<int>(mesh.FMatID[f]) : -1;
+      if (key != lastKey) {
+        int material = -1;
+        if (key >= 0 && FScene.HasMaterial(static_cast<uint16_t>(key)))
+          material = MaterialOf(static_cast<size_t>(key));
+        auto [it, added] = groupOf.try_emplace(material, groups);
+        if (added) {
+          if (groups == out.size()) out.emplace_back();
+          if (groups == groupFaces.size()) groupFaces.emplace_back();
+          out[groups++].Material = material;
+        }
+        lastKey = key;
+        lastGroup = it->second;
       }
-      groupFaces[it->second].push_back(f);
+      groupFaces[lastGroup].push_back(static_cast<uint32_t>(f));
     }
-    if (groupFaces.empty()) return;
+    *skinned = false;
+    FPrimitives = groups;
+    if (groups == 0) return out;
 
-    bool skinned = false;
-    for (size_t j = 0; j < vertexCount && !skinned; ++j) {
+    for (size_t j = 0; j < vertexCount && !*skinned; ++j) {
       int32_t b;
-      skinned = BoundBone(mesh, skeleton, j, &b);
+      *skinned = BoundBone(mesh, skeleton, j, &b);
     }
     const bool hasMapping = mesh.FMapping.size() >= vertexCount;
 
-    tinygltf::Mesh out;
-    out.name = Utf8(mesh.FName);
-    for (size_t g = 0; g < groupFaces.size(); ++g) {
-      const bool mapped = hasMapping || Textured(groupMaterial[g]);
-      std::vector<float> pos, nor, uv, weights;
-      std::vector<uint16_t> joints;
-      std::vector<uint32_t> indices;
-      // One vertex per distinct pair of source vertex and normal.
-      std::map<std::tuple<uint16_t, float, float, float>, uint32_t> made;
-      for (size_t f : groupFaces[g]) {
-        const uint16_t* k = &mesh.FIndices[3 * f];
+    // One vertex per distinct pair of source vertex and normal: the vertices
+    // made from each source vertex are chained from `first`. The arrays are
+    // sized for the most vertices the faces could make and cut to what they
+    // made.
+    constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
+    std::vector<uint32_t> first(std::min<size_t>(vertexCount, 65536), kNone), next;
+    for (size_t g = 0; g < groups; ++g) {
+      TPrimitiveArrays& p = out[g];
+      const std::vector<uint32_t>& faces = groupFaces[g];
+      p.Mapped = hasMapping || Textured(p.Material);
+      std::fill(first.begin(), first.end(), kNone);
+      const size_t most = 3 * faces.size();
+      next.resize(most);
+      p.Indices.Reset(most);
+      p.Pos.Reset(3 * most);
+      p.Nor.Reset(3 * most);
+      p.Uv.Reset(p.Mapped ? 2 * most : 0);
+      p.Joints.Reset(*skinned ? 4 * most : 0);
+      p.Weights.Reset(*skinned ? 4 * most : 0);
+      uint32_t* indices = p.Indices.data();
+      float* pos = p.Pos.data();
+      float* nor = p.Nor.data();
+      uint32_t made = 0;
+      for (uint32_t f : faces) {
+        const uint16_t* k = &mesh.FIndices[3 * size_t{f}];
         TVec3d corners[3];
         for (int c = 0; c < 3; ++c) corners[c] = Out(Vec(positions[k[c]]));
         // glTF's front faces turn counter-clockwise; so do those written.
+        // The face's own normal is only needed where a corner has none.
+        bool haveGeometric = false;
         TVec3d geometric{0, 0, 1};
-        Unit(Cross(Sub(corners[1], corners[0]), Sub(corners[2], corners[0])), &geometric);
-        for (int c = 0; c < 3; ++c) {
-          const TVec3d n = CornerNormal(mesh, f, 3 * f + c, k[c], geometric);
-          const auto key = std::make_tuple(k[c], static_cast<float>(n.X), static_cast<float>(n.Y),
-                                           static_cast<float>(n.Z));
-          auto [it, added] = made.try_emplace(key, static_cast<uint32_t>(made.size()));
-          indices.push_back(it->second);
-          if (!added) continue;
-          const TVec3d& p = corners[c];
-          pos.insert(pos.end(), {static_cast<float>(Finite(p.X)), static_cast<float>(Finite(p.Y)),
-                                 static_cast<float>(Finite(p.Z))});
-          nor.insert(nor.end(), {std::get<1>(key), std::get<2>(key), std::get<3>(key)});
-          if (mapped) {
-            const TGLMap m = k[c] < mesh.FMapping.size() ? mesh.FMapping[k[c]] : TGLMap{};
-            uv.insert(uv.end(), {static_cast<float>(Finite(m.TU)),
-                                 static_cast<float>(Finite(1.0 - static_cast<double>(m.TV)))});
+        auto cornerNormal = [&](int c) {
+          TVec3d unit;
+          if (const T3DPoint* n = CornerNormal(mesh, f, 3 * size_t{f} + static_cast<size_t>(c), k[c]);
+              n && Unit(Out(Vec(*n)), &unit))
+            return unit;
+          if (!haveGeometric) {
+            Unit(Cross(Sub(corners[1], corners[0]), Sub(corners[2], corners[0])), &geometric);
+            haveGeometric = true;
           }
-          if (skinned) AppendJointsAndWeights(mesh, skeleton, k[c], joints, weights);
+          return geometric;
+        };
+        // 3DS corners all take the face's normal.
+        TVec3d n = cornerNormal(0);
+        for (int c = 0; c < 3; ++c) {
+          if (c > 0 && !FMirrored) n = cornerNormal(c);
+          const float nx = static_cast<float>(n.X), ny = static_cast<float>(n.Y),
+                      nz = static_cast<float>(n.Z);
+          uint32_t found = first[k[c]];
+          while (found != kNone && !(nor[3 * size_t{found}] == nx &&
+                                     nor[3 * size_t{found} + 1] == ny &&
+                                     nor[3 * size_t{found} + 2] == nz))
+            found = next[found];
+          if (found != kNone) {
+            *indices++ = found;
+            continue;
+          }
+          const size_t v = made;
+          next[v] = first[k[c]];
+          first[k[c]] = made;
+          *indices++ = made++;
+          const TVec3d& at = corners[c];
+          pos[3 * v] = static_cast<float>(Finite(at.X));
+          pos[3 * v + 1] = static_cast<float>(Finite(at.Y));
+          pos[3 * v + 2] = static_cast<float>(Finite(at.Z));
+          nor[3 * v] = nx;
+          nor[3 * v + 1] = ny;
+          nor[3 * v + 2] = nz;
+          if (p.Mapped) {
+            const TGLMap m = k[c] < mesh.FMapping.size() ? mesh.FMapping[k[c]] : TGLMap{};
+            p.Uv.data()[2 * v] = static_cast<float>(Finite(m.TU));
+            p.Uv.data()[2 * v + 1] = static_cast<float>(Finite(1.0 - static_cast<double>(m.TV)));
+          }
+          if (*skinned)
+            JointsAndWeights(mesh, skeleton, k[c], p.Joints.data() + 4 * v,
+                             p.Weights.data() + 4 * v);
         }
       }
+      p.Vertices = made;
+      p.Pos.Cut(3 * size_t{made});
+      p.Nor.Cut(3 * size_t{made});
+      p.Uv.Cut(2 * size_t{made});
+      p.Joints.Cut(4 * size_t{made});
+      p.Weights.Cut(4 * size_t{made});
+    }
+    return out;
+  }
+
+  // 65535 would be the primitive restart value of 16-bit indices.
+  static bool NarrowIndices(const TPrimitiveArrays& p) { return p.Vertices < 65535; }
+
+  void AddMesh(const TGL3DSMesh& mesh, const TGLSkeleton* skeleton) {
+    bool skinned = false;
+    const std::vector<TPrimitiveArrays>& arrays = MeshArrays(mesh, skeleton, &skinned);
+    if (FPrimitives == 0) return;
+    const size_t firstView = FModel.bufferViews.size();
+    tinygltf::Mesh out;
+    out.name = Utf8(mesh.FName);
+    for (size_t g = 0; g < FPrimitives; ++g) {
+      const TPrimitiveArrays& p = arrays[g];
       tinygltf::Primitive primitive;
       primitive.mode = TINYGLTF_MODE_TRIANGLES;
-      primitive.material = groupMaterial[g];
-      primitive.attributes["POSITION"] = AddFloats(pos, TINYGLTF_TYPE_VEC3, 3, true);
-      primitive.attributes["NORMAL"] = AddFloats(nor, TINYGLTF_TYPE_VEC3, 3, false);
-      if (mapped) primitive.attributes["TEXCOORD_0"] = AddFloats(uv, TINYGLTF_TYPE_VEC2, 2, false);
+      primitive.material = p.Material;
+      constexpr int kFloat = TINYGLTF_COMPONENT_TYPE_FLOAT;
+      constexpr int kVertices = TINYGLTF_TARGET_ARRAY_BUFFER;
+      primitive.attributes["POSITION"] =
+          AddPlanned(p.Pos, kFloat, TINYGLTF_TYPE_VEC3, 3, kVertices, true);
+      primitive.attributes["NORMAL"] =
+          AddPlanned(p.Nor, kFloat, TINYGLTF_TYPE_VEC3, 3, kVertices, false);
+      if (p.Mapped)
+        primitive.attributes["TEXCOORD_0"] =
+            AddPlanned(p.Uv, kFloat, TINYGLTF_TYPE_VEC2, 2, kVertices, false);
       if (skinned) {
-        primitive.attributes["JOINTS_0"] =
-            AddAccessor(joints, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_VEC4, 4,
-                        TINYGLTF_TARGET_ARRAY_BUFFER, false);
-        primitive.attributes["WEIGHTS_0"] = AddFloats(weights, TINYGLTF_TYPE_VEC4, 4, false);
+        primitive.attributes["JOINTS_0"] = AddPlanned(
+            p.Joints, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_VEC4, 4, kVertices, false);
+        primitive.attributes["WEIGHTS_0"] =
+            AddPlanned(p.Weights, kFloat, TINYGLTF_TYPE_VEC4, 4, kVertices, false);
       }
-      // 65535 would be the primitive restart value of 16-bit indices.
-      if (made.size() < 65535) {
-        const std::vector<uint16_t> narrow(indices.begin(), indices.end());
-        primitive.indices = AddAccessor(narrow, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT,
-                                        TINYGLTF_TYPE_SCALAR, 1,
-                                        TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER, false);
-      } else {
-        primitive.indices =
-            AddAccessor(indices, TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT, TINYGLTF_TYPE_SCALAR, 1,
-                        TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER, false);
-      }
+      const bool narrow = NarrowIndices(p);
+      primitive.indices = AddPlanned(
+          p.Indices,
+          narrow ? TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT : TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT,
+          TINYGLTF_TYPE_SCALAR, 1, TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER, false,
+          narrow ? sizeof(uint16_t) : sizeof(uint32_t));
       out.primitives.push_back(primitive);
     }
     FModel.meshes.push_back(out);
+    FSources.push_back({firstView, [this, &mesh, skeleton](const TEmit& emit) {
+                          EmitMesh(mesh, skeleton, emit);
+                        }});
 
     tinygltf::Node node;
     node.name = out.name;
@@ -331,6 +733,33 @@ class TGltfBuilder {
     if (skinned) node.skin = SkinOf(*skeleton);
     FModel.nodes.push_back(node);
     FMeshNodes.push_back(static_cast<int>(FModel.nodes.size() - 1));
+  }
+
+  // The second pass over a mesh: its arrays made again and handed over in
+  // the order AddMesh planned them.
+  void EmitMesh(const TGL3DSMesh& mesh, const TGLSkeleton* skeleton, const TEmit& emit) {
+    bool skinned = false;
+    const std::vector<TPrimitiveArrays>& arrays = MeshArrays(mesh, skeleton, &skinned);
+    auto all = [&](const auto& values) {
+      emit(values.data(), values.size() * sizeof(values[0]));
+    };
+    std::vector<uint16_t>& narrow = FNarrow;
+    for (size_t g = 0; g < FPrimitives; ++g) {
+      const TPrimitiveArrays& p = arrays[g];
+      all(p.Pos);
+      all(p.Nor);
+      if (p.Mapped) all(p.Uv);
+      if (skinned) {
+        all(p.Joints);
+        all(p.Weights);
+      }
+      if (NarrowIndices(p)) {
+        narrow.assign(p.Indices.data(), p.Indices.data() + p.Indices.size());
+        all(narrow);
+      } else {
+        all(p.Indices);
+      }
+    }
   }
 
   // ---- skeletons
@@ -404,7 +833,7 @@ class TGltfBuilder {
     const double origin = std::min(1.0, first);
 
     tinygltf::Animation animation;
-    animation.name = Utf8(BaseName(skeleton.FName));
+    animation.name = SystemNameUtf8(BaseName(skeleton.FName));
     std::map<std::vector<float>, int> inputs;  // shared key times
     auto channel = [&](int node, const char* path, const std::vector<float>& times,
                        const std::vector<float>& values, int type, size_t components) {
@@ -425,6 +854,16 @@ class TGltfBuilder {
     // Key times as floats must rise strictly; a key that would not (frames
     // closer than a float can tell apart) is left out.
     auto time = [&](double frame) { return static_cast<float>((frame - origin) * seconds); };
+    // glTF times are 32-bit floats; a time beyond them would be written as
+    // null.
+    if (!std::isfinite(time(last))) {
+      char numbers[128];
+      std::snprintf(numbers, sizeof numbers, "(its last key at frame %g, %g seconds a frame)", last,
+                    seconds);
+      throw ModelError("FormatError", "the animation of \"" + BaseName(skeleton.FName) +
+                                          "\" lasts longer than glTF's key times can hold " +
+                                          numbers);
+    }
     for (size_t i = 0; i < motions.size(); ++i) {
       if (nodeOf[i] < 0) continue;
       std::vector<float> times, values;
@@ -472,19 +911,23 @@ class TGltfBuilder {
   // JOINTS_0 and WEIGHTS_0 of one vertex of a skinned mesh: the bones the
   // vertex follows with their shares (up to four, VertexInfluences), or the
   // unbound joint alone for a vertex bound to no bone.
-  void AppendJointsAndWeights(const TGL3DSMesh& mesh, const TGLSkeleton* skeleton, size_t vertex,
-                              std::vector<uint16_t>& joints, std::vector<float>& weights) const {
+  void JointsAndWeights(const TGL3DSMesh& mesh, const TGLSkeleton* skeleton, size_t vertex,
+                        uint16_t joints[4], float weights[4]) const {
     int32_t bones[4];
     float shares[4];
     const int n = VertexInfluences(mesh, skeleton, vertex, bones, shares);
     if (n == 0) {
-      joints.insert(joints.end(), {static_cast<uint16_t>(UnboundJoint()), 0, 0, 0});
-      weights.insert(weights.end(), {1.0f, 0.0f, 0.0f, 0.0f});
+      joints[0] = static_cast<uint16_t>(UnboundJoint());
+      weights[0] = 1.0f;
+      for (int i = 1; i < 4; ++i) {
+        joints[i] = 0;
+        weights[i] = 0.0f;
+      }
       return;
     }
     for (int i = 0; i < 4; ++i) {
-      joints.push_back(i < n ? FJointOf[static_cast<size_t>(bones[i])] : 0);
-      weights.push_back(i < n ? shares[i] : 0.0f);
+      joints[i] = static_cast<uint16_t>(i < n ? FJointOf[static_cast<size_t>(bones[i])] : 0);
+      weights[i] = i < n ? shares[i] : 0.0f;
     }
   }
 
@@ -542,6 +985,13 @@ class TGltfBuilder {
   const TGltfOptions& FOptions;
   const bool FMirrored;
   tinygltf::Model FModel;
+  size_t FBufferLength = 0;           // the buffer's bytes, as planned
+  std::vector<TViewSource> FSources;  // what fills the views, in their order
+  // The arrays of the mesh at hand: its first FPrimitives entries.
+  std::vector<TPrimitiveArrays> FArrays;
+  size_t FPrimitives = 0;
+  std::vector<std::vector<uint32_t>> FGroupFaces;
+  std::vector<uint16_t> FNarrow;
   std::map<size_t, int> FMaterials;
   std::map<std::string, int> FTextures;
   std::vector<int> FMeshNodes;
@@ -554,54 +1004,30 @@ class TGltfBuilder {
   bool FNeedsUnbound = false;
 };
 
-// Images are referenced by their URI, never written or embedded.
-bool KeepImageUri(const std::string*, const std::string*, const tinygltf::Image*, bool,
-                  std::string*, void*) {
-  return false;
-}
-
 }  // namespace
 
 std::string SaveGltfToBytes(const TGLTall3DSMesh& scene, const TGltfOptions& options) {
-  tinygltf::Model model;
-  {
-    TGltfBuilder builder(scene, options);
-    model = builder.Build();
-  }
-  std::ostringstream out;
-  tinygltf::TinyGLTF gltf;
-  gltf.SetImageWriter(KeepImageUri, nullptr);
-  if (!gltf.WriteGltfSceneToStream(&model, out, /*prettyPrint=*/!options.Binary,
-                                   /*writeBinary=*/options.Binary))
-    throw ModelError("StreamWriteError", "Stream write error");
-  return std::move(out).str();
+  TGltfBuilder builder(scene, options);
+  builder.Plan();
+  std::string bytes;
+  TStringSink sink(bytes);
+  builder.Write(sink);
+  return bytes;
 }
 
 void SaveGltfToFile(const TGLTall3DSMesh& scene, const std::string& fileName,
                     const TGltfOptions& options) {
-  const std::string bytes = SaveGltfToBytes(scene, options);
-  const std::string quoted = "\"" + fileName + "\"";
-  if (fileName.empty() || fileName.find('\0') != std::string::npos)
-    throw ModelError("FileCreateError", "Unable to create file " + quoted);
-  const std::string temporary = fileName + ".partial";
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | kFileOpenFlags, 0666);
-  if (fd < 0) throw ModelError("FileCreateError", "Unable to create file " + quoted);
-  size_t done = 0;
-  bool ok = true;
-  while (ok && done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
-  }
-  if (close(fd) != 0) ok = false;
-  // std::filesystem's rename replaces an existing file on Windows too, where
-  // std::rename refuses.
-  std::error_code renamed;
-  if (ok) std::filesystem::rename(temporary, fileName, renamed);
-  if (renamed) ok = false;
-  if (!ok) {
-    std::remove(temporary.c_str());
-    throw ModelError("StreamWriteError", "Stream write error");
-  }
+  TGltfBuilder builder(scene, options);
+  builder.Plan();
+  TOutputFile file(fileName);
+  TFileSink sink(file);
+  builder.Write(sink);
+  sink.Flush();
+  file.Commit();
+}
+
+bool GlbHolds(uint64_t jsonBytes, uint64_t binaryBytes) {
+  // Header, two chunk headers, each chunk padded to 4 bytes.
+  const uint64_t total = 12 + 8 + (jsonBytes + 3) / 4 * 4 + 8 + (binaryBytes + 3) / 4 * 4;
+  return jsonBytes <= UINT32_MAX && binaryBytes <= UINT32_MAX && total <= UINT32_MAX;
 }

@@ -42,9 +42,14 @@
 //   Keys at frames
 //   below 1 move the origin to the earliest key, since glTF times start at 0.
 // - A scene without meshes (a BVH motion on its own) gives the skeleton and
-//   its animation alone.
+//   its animation alone; one with no node at all (materials alone, objects
+//   without faces) gives a scene without nodes, named "empty".
+// - A texture name that leaves no path once the drive and leading slashes
+//   are dropped ("C:", "\\") gives no texture. The animation's name, a file
+//   name from the system, is kept as the UTF-8 it is.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class TGLTall3DSMesh;
@@ -60,11 +65,20 @@ struct TGltfOptions {
   double DefaultFrameTime = 1.0 / 30;
 };
 
-// The scene as glTF bytes (JSON text or a GLB container).
+// Whether a GLB container holds a JSON chunk and a binary chunk of these
+// sizes: its lengths are 32-bit, so the whole file stays below 4 GiB.
+bool GlbHolds(uint64_t jsonBytes, uint64_t binaryBytes);
+
+// The scene as glTF bytes (JSON text or a GLB container). Raises ModelError
+// "FormatError" rather than write an invalid file: a .glb whose data would
+// not fit its 32-bit lengths (GlbHolds; .gltf has no such limit), an
+// animation whose key times overflow glTF's floats.
 std::string SaveGltfToBytes(const TGLTall3DSMesh& scene, const TGltfOptions& options = {});
 
-// Writes SaveGltfToBytes to the file, whole or not at all: the bytes go to a
-// temporary file beside it first. Raises ModelError "FileCreateError" when the
-// file cannot be created and "StreamWriteError" when writing fails.
+// Writes SaveGltfToBytes to the file through TOutputFile, whole or not at all,
+// as the bytes are made: beside the scene, it holds one mesh's arrays at a
+// time, never the whole buffer. Raises ModelError "FileCreateError" when the
+// file cannot be created, "StreamWriteError" when writing fails and
+// "FormatError" when a .glb would pass the container's 4 GiB limit.
 void SaveGltfToFile(const TGLTall3DSMesh& scene, const std::string& fileName,
                     const TGltfOptions& options = {});

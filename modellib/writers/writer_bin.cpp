@@ -6,15 +6,14 @@
 //
 // Whatever the format cannot hold faithfully is refused with a FormatError
 // before a byte is written, rather than written wrong.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 #include "modellib/errors.h"
-#include "modellib/io/file_bytes.h"
+#include "modellib/io/output_file.h"
 #include "modellib/scene.h"
 
 namespace {
@@ -31,14 +30,27 @@ std::string MeshLabel(const TGL3DSMesh& mesh, size_t i) {
   return "mesh " + std::to_string(i) + " " + Quoted(mesh.FName);
 }
 
+// Writes through a block of its own, handed to `flush` whenever it fills
+// and at Finish: a model's bytes are never all in memory at once.
 class TBinWriter {
  public:
-  explicit TBinWriter(std::string& out) : FOut(out) {}
+  using TFlush = std::function<void(const char* data, size_t size)>;
+  explicit TBinWriter(TFlush flush) : FFlush(std::move(flush)) {}
 
-  void Bytes(const void* p, size_t n) { FOut.append(static_cast<const char*>(p), n); }
+  void Bytes(const void* p, size_t n) {
+    if (n > kBlock - FUsed) Finish();
+    if (n >= kBlock) {
+      FFlush(static_cast<const char*>(p), n);
+      return;
+    }
+    std::memcpy(FBlock + FUsed, p, n);
+    FUsed += n;
+  }
   void U32(uint32_t v) {
     if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap32(v);
-    Bytes(&v, 4);
+    if (FUsed + 4 > kBlock) Finish();
+    std::memcpy(FBlock + FUsed, &v, 4);
+    FUsed += 4;
   }
   void Int32(int32_t v) { U32(static_cast<uint32_t>(v)); }
   // Bit for bit, so that NaNs and negative zeros come back as they went.
@@ -53,9 +65,16 @@ class TBinWriter {
     Int32(static_cast<int32_t>(s.size()));
     Bytes(s.data(), s.size());
   }
+  void Finish() {
+    if (FUsed > 0) FFlush(FBlock, FUsed);
+    FUsed = 0;
+  }
 
  private:
-  std::string& FOut;
+  static constexpr size_t kBlock = 64 * 1024;
+  TFlush FFlush;
+  char FBlock[kBlock];
+  size_t FUsed = 0;
 };
 
 // The normals a mesh is written with: exactly V of them, and one normal
@@ -178,54 +197,55 @@ void WriteMaterial(TBinWriter& w, const TGL3DSMaterial& m, size_t j) {
 
 }  // namespace
 
-void TGLTall3DSMesh::SaveBinToStream(std::string& Out) const {
-  if (FNumMeshes < 0 || static_cast<size_t>(FNumMeshes) > FMesh.size())
-    Refuse("the scene counts " + std::to_string(FNumMeshes) + " meshes but holds " +
-           std::to_string(FMesh.size()));
-  if (FNumMaterials < 0 || static_cast<size_t>(FNumMaterials) > FMaterial.size())
-    Refuse("the scene counts " + std::to_string(FNumMaterials) + " materials but holds " +
-           std::to_string(FMaterial.size()));
-  const size_t M = static_cast<size_t>(FNumMeshes), N = static_cast<size_t>(FNumMaterials);
-  // Everything is checked first, so a refusal leaves Out as it was.
-  for (size_t i = 0; i < M; ++i) {
-    if (!FMesh[i]) Refuse("mesh " + std::to_string(i) + " is missing from the scene");
-    CheckMesh(*FMesh[i], i);
+namespace {
+
+// Everything the format cannot hold is refused here, before a byte is
+// written, so a refusal leaves the output as it was.
+void CheckScene(const TGLTall3DSMesh& scene) {
+  if (scene.FNumMeshes < 0 || static_cast<size_t>(scene.FNumMeshes) > scene.FMesh.size())
+    Refuse("the scene counts " + std::to_string(scene.FNumMeshes) + " meshes but holds " +
+           std::to_string(scene.FMesh.size()));
+  if (scene.FNumMaterials < 0 ||
+      static_cast<size_t>(scene.FNumMaterials) > scene.FMaterial.size())
+    Refuse("the scene counts " + std::to_string(scene.FNumMaterials) + " materials but holds " +
+           std::to_string(scene.FMaterial.size()));
+  for (size_t i = 0; i < static_cast<size_t>(scene.FNumMeshes); ++i) {
+    if (!scene.FMesh[i]) Refuse("mesh " + std::to_string(i) + " is missing from the scene");
+    CheckMesh(*scene.FMesh[i], i);
   }
-  for (size_t j = 0; j < N; ++j) {
-    if (!FMaterial[j]) Refuse("material " + std::to_string(j) + " is missing from the scene");
-    const TGL3DSMaterial& m = *FMaterial[j];
+  for (size_t j = 0; j < static_cast<size_t>(scene.FNumMaterials); ++j) {
+    if (!scene.FMaterial[j])
+      Refuse("material " + std::to_string(j) + " is missing from the scene");
+    const TGL3DSMaterial& m = *scene.FMaterial[j];
     if (m.FHasTextureMap) CheckFileName(m.FFileName, "texture", m, j);
     if (m.FHasBumpMap) CheckFileName(m.FBumpMapFileName, "bump map", m, j);
   }
+}
 
-  TBinWriter w(Out);
-  w.Bytes("nsk", 3);
-  w.Int32(FNumMeshes);
-  for (size_t i = 0; i < M; ++i) WriteMesh(w, *FMesh[i], i);
-  w.Int32(FNumMaterials);
-  for (size_t j = 0; j < N; ++j) WriteMaterial(w, *FMaterial[j], j);
+// The bytes of a scene CheckScene accepted, handed to `flush` in blocks.
+void WriteScene(const TGLTall3DSMesh& scene, TBinWriter::TFlush flush) {
+  // The writer's block is too large for the stack of every thread.
+  auto w = std::make_unique<TBinWriter>(std::move(flush));
+  w->Bytes("nsk", 3);
+  w->Int32(scene.FNumMeshes);
+  for (size_t i = 0; i < static_cast<size_t>(scene.FNumMeshes); ++i)
+    WriteMesh(*w, *scene.FMesh[i], i);
+  w->Int32(scene.FNumMaterials);
+  for (size_t j = 0; j < static_cast<size_t>(scene.FNumMaterials); ++j)
+    WriteMaterial(*w, *scene.FMaterial[j], j);
+  w->Finish();
+}
+
+}  // namespace
+
+void TGLTall3DSMesh::SaveBinToStream(std::string& Out) const {
+  CheckScene(*this);
+  WriteScene(*this, [&](const char* data, size_t size) { Out.append(data, size); });
 }
 
 void TGLTall3DSMesh::SaveBinToFile(const std::string& FileName) const {
-  std::string bytes;
-  SaveBinToStream(bytes);
-
-  auto fail = [&](const char* type, const std::string& message) {
-    throw ModelError(type, message);
-  };
-  if (FileName.find('\0') != std::string::npos)
-    fail("FileCreateError", "Unable to create file " + Quoted(FileName));
-  int fd = open(FileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | kFileOpenFlags, 0666);
-  if (fd < 0) fail("FileCreateError", "Unable to create file " + Quoted(FileName));
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      close(fd);
-      fail("StreamWriteError", "Stream write error");
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (close(fd) != 0) fail("StreamWriteError", "Stream write error");
+  CheckScene(*this);
+  TOutputFile out(FileName);
+  WriteScene(*this, [&](const char* data, size_t size) { out.Write(data, size); });
+  out.Commit();
 }

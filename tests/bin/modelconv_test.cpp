@@ -29,7 +29,7 @@ constexpr const char* kModelinfo = nullptr;
 #endif
 
 std::string Usage(const std::string& problem) {
-  return "modelconv: " + problem + "\nusage: modelconv IN OUT.bin|OUT.gltf|OUT.glb (see --help)\n";
+  return "modelconv: " + problem + "\nusage: modelconv [--strict] IN OUT.bin|OUT.gltf|OUT.glb (see --help)\n";
 }
 
 // A 3DS model with every material field the format keeps.
@@ -95,7 +95,7 @@ TEST(Modelconv, CommandLine) {
       {"no reader for the ending",
        {"@/model.obj", "@/out.bin"},
        2,
-       "modelconv: @/model.obj: no reader for this ending (read are .3ds, .txt, .bin)\n"},
+       "modelconv: @/model.obj: no reader for this ending (read are .3ds, .txt, .bin, .ms3d)\n"},
       {"a skeleton",
        {"@/walk.bvh", "@/out.bin"},
        2,
@@ -116,7 +116,7 @@ TEST(Modelconv, CommandLine) {
       {"output folder missing",
        {"@/model.3ds", "@/no/out.bin"},
        1,
-       "modelconv: @/no/out.bin: FileCreateError: Unable to create file \"@/no/out.bin\"\n"},
+       "modelconv: @/no/out.bin: FileCreateError: Unable to create file \"@/no/out.bin\": No such file or directory\n"},
   };
   auto expand = [&](std::string s) {
     for (size_t at; (at = s.find('@')) != std::string::npos;) s.replace(at, 1, dir.Path().string());
@@ -137,7 +137,7 @@ TEST(Modelconv, CommandLine) {
 
   TProgramRun help = RunProgram(kModelconv, {"--help"});
   EXPECT_EQ(help.Exit, 0);
-  EXPECT_EQ(help.Out.rfind("usage: modelconv IN OUT.bin|OUT.gltf|OUT.glb\n", 0), 0u) << help.Out;
+  EXPECT_EQ(help.Out.rfind("usage: modelconv [--strict] IN OUT.bin|OUT.gltf|OUT.glb\n", 0), 0u) << help.Out;
 }
 
 // The fields of modelinfo's JSON that a ".bin" file carries, compared between

@@ -255,7 +255,7 @@ TEST_F(BinFiles, FileErrors) {
     ADD_FAILURE() << "saved into a missing folder";
   } catch (const ModelError& e) {
     EXPECT_EQ(e.TypeName(), "FileCreateError");
-    EXPECT_EQ(e.Message(), "Unable to create file \"" + nowhere + "\"");
+    EXPECT_EQ(e.Message(), "Unable to create file \"" + nowhere + "\": No such file or directory");
   }
 
   // A refused scene leaves an existing file as it was.

@@ -332,8 +332,11 @@ TEST(BvhReader, DamagedFiles) {
        "\"Frames 1\" is an invalid integer", 7, 1},
       {"frame count not a number", head + "Frames: one\n1 2 3\n", "ConversionError",
        "\"one\" is an invalid integer", 6, 1},
-      {"frame count beyond the bytes that follow", head + "Frames: 100\n1 2 3\n", "RangeError",
-       "Range check error", 6, 1},
+      {"frame count beyond what memory allows for the file",
+       head + "Frames: 2000000\n1 2 3\n4 5 6\n", "RangeError",
+       "Range check error: the file declares 2000000 frames but holds 2 frame lines; keys for "
+       "every frame of its 1 bone would take more memory than a file of 98 bytes justifies",
+       7, 1},
       {"negative frame count", head + "Frames: -1\n1 2 3\n", "RangeError", "Range check error", 6,
        1},
       {"frame line with too few values", head + "Frames: 2\n1 2 3\n1 2\n", "ListIndexError",
@@ -348,7 +351,11 @@ TEST(BvhReader, DamagedFiles) {
          for (int i = 0; i < 1000; ++i) t += "x\n";
          return t;
        }(),
-       "RangeError", "Range check error", 3605, 1201},
+       "RangeError",
+       "Range check error: the file declares 1000 frames but holds 1000 frame lines; keys for "
+       "every frame of its 1201 bones would take more memory than a file of 16424 bytes "
+       "justifies",
+       3605, 1201},
   };
   for (const Case& c : cases) {
     TLoadedBvh bvh;
@@ -370,6 +377,46 @@ TEST(BvhReader, DamagedFiles) {
 }  // namespace
 
 namespace {
+
+// A frame count that does not match the frame lines: the tracks keep the
+// declared count (zero keys for frames the file lacks, lines beyond it
+// unread) and the owner scene's warnings say what the file declares and holds.
+TEST(BvhReader, FrameCountsThatDoNotMatchTheLinesWarn) {
+  const std::string head =
+      "ROOT Hips\n{\n OFFSET 0 0 0\n CHANNELS 3 Zrotation Xrotation Yrotation\n}\nMOTION\n";
+  const struct {
+    const char* Name;
+    std::string Text;
+    size_t Keys;
+    std::vector<float> FirstZ;  // BVH_Value.Z of the first keys
+    std::vector<std::string> Warnings;
+  } cases[] = {
+      {"as declared", head + "Frames: 2\n1 2 3\n4 5 6\n", 2, {1, 4}, {}},
+      {"fewer lines than declared, as a real file declares 250 over 1",
+       head + "Frames: 250\nFrame Time: 0.04\n1 2 3\n",
+       250,
+       {1, 0, 0},
+       {"the file declares 250 frames but holds 1 frame line: the keys of the 249 frames after "
+        "the last line are zero"}},
+      {"no frame line at all", head + "Frames: 3\n", 0, {},
+       {"the file declares 3 frames but holds no frame line: its bones have no keys"}},
+      {"more lines than declared", head + "Frames: 1\n1 2 3\n4 5 6\n\n7 8 9\n",
+       1,
+       {1},
+       {"the file declares 1 frame but holds 3 frame lines: the 2 lines after frame 1 were not "
+        "read"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TLoadedBvh> bvh;
+    ASSERT_NO_THROW(bvh = LoadBvh(c.Text));
+    EXPECT_EQ(bvh->Bone(0).FRotateFrame.size(), c.Keys);
+    EXPECT_EQ(bvh->Bone(0).FTranslateFrame.size(), c.Keys);
+    for (size_t k = 0; k < c.FirstZ.size(); ++k)
+      EXPECT_EQ(bvh->Bone(0).FRotateFrame[k].BVH_Value.Z, c.FirstZ[k]) << k;
+    EXPECT_EQ(bvh->Scene->FWarnings, c.Warnings);
+  }
+}
 
 // Every prefix of a valid file, each in a buffer of exactly its size (so
 // AddressSanitizer sees a one-byte over-read): the load either completes with

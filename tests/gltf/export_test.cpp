@@ -10,17 +10,23 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "fuzz/export_input.h"
+#include "modellib/errors.h"
 #include "modellib/io/text.h"
 #include "modellib/scene.h"
 #include "modellib/skeleton/pose.h"
 #include "modellib/skeleton/skeleton.h"
 #include "modellib/writers/gltf_writer.h"
 #include "tests/gltf/gltf_check.h"
+#include "tests/support/json_value.h"
 #include "tests/support/msa_text.h"
 #include "tests/support/scene_3ds.h"
 #include "tests/support/scratch_dir.h"
@@ -81,6 +87,13 @@ const char kTwoBoneBvh[] =
     "1 10 0 30 0 0 20 40 60\n"
     "2 11 0 60 10 0 -20 -40 170\n";
 
+// The JSON of a .gltf file.
+TJsonValue GltfJson(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return TJsonValue::Parse(
+      std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+}
+
 // Exports the file as .gltf and .glb beside itself; the scene stays loaded.
 std::vector<std::string> ExportBoth(const TGLTall3DSMesh& scene, const fs::path& dir,
                                     const std::string& stem) {
@@ -132,6 +145,139 @@ TEST(GltfExport, ModelsBuiltInCode) {
     exports.insert(exports.end(), written.begin(), written.end());
   }
   ExpectValid(exports);
+}
+
+// Models whose export used to be invalid with exit 0: each now gives a file
+// the validator accepts (and assimp reads), holding what the row says.
+TEST(GltfExport, EdgeModelsGiveValidFiles) {
+  TScratchDir dir;
+  T3DSFileDesc materialsOnly;
+  materialsOnly.Materials = {T3DSMaterialDesc{}};
+  T3DSObjectDesc faceless;
+  faceless.Vertices = {{0, 0, 0}, {1, 0, 0}};
+  T3DSFileDesc facelessOnly;
+  facelessOnly.Objects = {faceless};
+  // Texture names that leave no path once the drive and slashes are gone.
+  T3DSFileDesc noPaths;
+  noPaths.Objects = {Triangle3DS("A", "drive"), Triangle3DS("B", "slashes"),
+                     Triangle3DS("C", "slash")};
+  for (const auto& [name, texture] : {std::pair{"drive", "C:"}, std::pair{"slashes", "\\\\"},
+                                      std::pair{"slash", "/"}}) {
+    T3DSMaterialDesc m;
+    m.Name = name;
+    m.TextureFile = texture;
+    noPaths.Materials.push_back(m);
+  }
+  // MilkShape keys at fractional frames, two of them in whole frame 8.
+  msa::Bone wing;
+  wing.Name = "\"wing\"";
+  wing.PositionKeys = {"0.735294 0 0 0", "7.6 1 0 0", "8.088235 2 0 0", "9 3 0 0"};
+  const struct {
+    const char* Name;
+    std::string File;
+    std::function<void(const TJsonValue&)> Check;
+  } cases[] = {
+      {"materials only", dir.Write("materials.3ds", Write3DS(materialsOnly)),
+       [](const TJsonValue& j) {
+         EXPECT_EQ(j["scenes"][0]["name"].Text, "empty");
+         EXPECT_EQ(j["materials"].Size(), 1u);
+       }},
+      {"faceless objects only", dir.Write("faceless.3ds", Write3DS(facelessOnly)),
+       [](const TJsonValue& j) { EXPECT_EQ(j["scenes"][0]["name"].Text, "empty"); }},
+      {"texture names without a path", dir.Write("nopaths.3ds", Write3DS(noPaths)),
+       [](const TJsonValue& j) {
+         EXPECT_EQ(j["materials"].Size(), 3u);
+         for (const auto& [key, value] : j.Members) EXPECT_NE(key, "images");
+       }},
+      {"fractional MilkShape key frames",
+       dir.Write("bat.txt", msa::kHead + msa::Bones({wing}) + msa::kTail),
+       [](const TJsonValue& j) {
+         const TJsonValue& a = j["animations"][0];
+         ASSERT_EQ(a["channels"].Size(), 1u);
+         const TJsonValue& times = j["accessors"][size_t(a["samplers"][0]["input"].AsNumber())];
+         EXPECT_EQ(times["count"].AsNumber(), 4);  // both keys of frame 8 kept
+         EXPECT_NEAR(times["max"][0].AsNumber(), (9 - 0.735294) / 24, 1e-6);
+       }},
+      {"an animation named after a UTF-8 file name",
+       dir.Write("marché.bvh", kTwoBoneBvh),
+       [](const TJsonValue& j) { EXPECT_EQ(j["animations"][0]["name"].Text, "marché.bvh"); }},
+  };
+  std::vector<std::string> exports;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TGLTall3DSMesh scene;
+    LoadModel(scene, c.File);
+    const std::vector<std::string> written =
+        ExportBoth(scene, dir.Path(), fs::path(c.File).filename().string());
+    c.Check(GltfJson(written[0]));
+    for (const std::string& out : written) EXPECT_TRUE(Import(out)) << out;
+    exports.insert(exports.end(), written.begin(), written.end());
+  }
+  ExpectValid(exports);
+}
+
+// The export fuzz target's seeds (the readers' own seeds), loaded as it
+// loads them and exported: every file it starts from is valid glTF.
+TEST(GltfExport, FuzzSeedsGiveValidFiles) {
+  const char* source = std::getenv("CRISTALLO_SOURCE_DIR");
+  ASSERT_NE(source, nullptr) << "CRISTALLO_SOURCE_DIR is set by the test command";
+  TScratchDir dir;
+  std::vector<std::string> exports;
+  for (const char* reader : {"3ds", "msa", "bin", "bvh"}) {
+    for (const auto& entry : fs::directory_iterator(fs::path(source) / "fuzz/seeds" / reader)) {
+      SCOPED_TRACE(entry.path().string());
+      std::ifstream in(entry.path(), std::ios::binary);
+      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      TGLTall3DSMesh scene;
+      try {
+        LoadExportInput(scene, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+      } catch (const ModelError&) {
+        // A seed with damage on purpose: what loaded is written.
+      }
+      const std::string stem = std::string(reader) + "_" + entry.path().filename().string();
+      const std::vector<std::string> written = ExportBoth(scene, dir.Path(), stem);
+      exports.insert(exports.end(), written.begin(), written.end());
+    }
+  }
+  EXPECT_GE(exports.size(), 20u);
+  ExpectValid(exports);
+}
+
+// What cannot be written validly is refused, with a message, and no file:
+// key times beyond glTF's floats (a BVH Frame Time of 1e38), a .glb whose
+// data outgrows its 32-bit lengths.
+TEST(GltfExport, WhatCannotBeValidIsRefused) {
+  TScratchDir dir;
+  std::string bvh = "HIERARCHY\nROOT hips\n{\n OFFSET 0 0 0\n CHANNELS 3 Zrotation Xrotation "
+                    "Yrotation\n}\nMOTION\nFrames: 5\nFrame Time: 1e38\n";
+  for (int i = 0; i < 5; ++i) bvh += "0 0 " + std::to_string(i) + "\n";
+  TGLTall3DSMesh scene;
+  LoadModel(scene, dir.Write("long.bvh", bvh));
+  const std::string out = dir.File("long.gltf");
+  try {
+    SaveGltfToFile(scene, out);
+    ADD_FAILURE() << "written";
+  } catch (const ModelError& e) {
+    EXPECT_EQ(e.TypeName(), "FormatError");
+    EXPECT_EQ(e.Message(),
+              "the animation of \"long.bvh\" lasts longer than glTF's key times can hold (its last "
+              "key at frame 5, 1e+38 seconds a frame)");
+  }
+  EXPECT_FALSE(fs::exists(out));
+
+  constexpr uint64_t k4G = uint64_t{1} << 32;
+  const struct {
+    uint64_t Json, Binary;
+    bool Holds;
+  } sizes[] = {
+      {1000, 1000000, true},
+      {1000, k4G - 1100, true},  // 12 + 8 + 1000 + 8 + (4 GiB - 1100) bytes
+      {1000, k4G - 1000, false},
+      {1000, k4G, false},
+      {k4G, 0, false},
+  };
+  for (const auto& c : sizes)
+    EXPECT_EQ(GlbHolds(c.Json, c.Binary), c.Holds) << c.Json << " + " << c.Binary;
 }
 
 TEST(GltfExport, SkinsBindEachVertexToItsBone) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -109,6 +110,32 @@ TEST(Pose, MilkShapeKeysApplyOnTopOfTheBindPose) {
   ExpectPoint(model[0], 0, 2, 0);
   ExpectPoint(model[1], 1, 0, 0);
   ExpectPoint(model[2], 5, 5, 5);
+}
+
+// Frames that are not finite pick an end key (NaN: the first), never a
+// segment past the key array; keys between whole frames count at their
+// exact time, also where two share a whole frame.
+TEST(Pose, NonFiniteFramesAndFractionalKeys) {
+  MilkShapeScene m;
+  TGLSkeleton& skeleton = *m.Scene.FSkeleton[0];
+  const auto rootAngle = [&](double frame) {
+    const CLSMatrix root = PoseAt(skeleton, frame)[0];
+    return std::atan2(root.m_Matrix[1], root.m_Matrix[0]);
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_NEAR(rootAngle(nan), 0, 1e-6);
+  EXPECT_NEAR(rootAngle(-inf), 0, 1e-6);
+  EXPECT_NEAR(rootAngle(inf), std::numbers::pi / 2, 1e-6);
+
+  // Keys at 2, 3.6 (whole frame 4) and 4: the one before frame 4 still counts.
+  TGL3DSBone& a = *skeleton.FBone[0];
+  a.FRotateFrame = {{2, {0, 0, 0}, {}}, {4, {0, 0, kHalfPi}, {}, -0.4f}, {4, {0, 0, 0}, {}}};
+  EXPECT_NEAR(rootAngle(3.6), std::numbers::pi / 2, 1e-5);
+  EXPECT_NEAR(rootAngle(2.8), std::numbers::pi / 4, 1e-5);
+  EXPECT_NEAR(rootAngle(4), 0, 1e-5);
+  ASSERT_EQ(BoneMotion(skeleton, a).Rotation.size(), 3u);
+  EXPECT_NEAR(BoneMotion(skeleton, a).Rotation[1].Frame, 3.6, 1e-6);
 }
 
 TEST(Pose, MilkShapeKeysTurnWithANonZeroBindRotation) {

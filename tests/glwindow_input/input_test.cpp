@@ -202,4 +202,34 @@ TEST_F(GLWindowInput, FreeLookPullsTheCursorBackAndLimitsTheVerticalAngle) {
   EXPECT_EQ(cursor.y, Height / 2);
 }
 
+TEST_F(GLWindowInput, FreeLookLimitsTheVerticalAngleBothWays) {
+  // Each move is pulled back to the centre; looking up is limited as looking
+  // down is, and a move that stays within the limits is taken whole.
+  MoveTo(0, 0);
+  ASSERT_TRUE(PointAt(Width / 2, Height / 4));
+  ASSERT_EQ(GetForegroundWindow(), hWindow);
+  struct Case {
+    const char* Name;
+    float Start;
+    int Down;  // pixels below the centre (negative: above)
+    float Expected;
+  };
+  const Case cases[] = {
+      {"far up", -59.5f, -100, -60.0f},
+      {"far down", 59.5f, 100, 60.0f},
+      {"up within the limits", 10.0f, -100, 8.0f},
+      {"down within the limits", -10.0f, 100, -8.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    MouseFree = true;
+    YRot = YRot2 = c.Start;
+    real_input::MoveTo(Width / 2, Height / 2 + c.Down);
+    ASSERT_TRUE(PumpUntil([&] { return YRot != c.Start; }));
+    Settle();
+    EXPECT_EQ(YRot, c.Expected);
+    EXPECT_EQ(YRot2, c.Expected);
+  }
+}
+
 }  // namespace

@@ -6,12 +6,14 @@
 #include <functional>
 #include <memory>
 #include <numeric>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "modellib/errors.h"
 #include "modellib/readers/chunks_3ds.h"
 #include "modellib/io/byte_buffer.h"
+#include "modellib/io/byte_cursor.h"
 #include "modellib/io/stream.h"
 #include "modellib/scene.h"
 #include "tests/support/scene_3ds.h"
@@ -46,7 +48,12 @@ TEST(Reader3DSDamage, EveryTruncationLoadsWhatWasComplete) {
   ASSERT_EQ(whole->FNumMeshes, 3);
   ASSERT_EQ(whole->FNumMaterials, 3);
   EXPECT_EQ(whole->FMaterial[2]->FBumpMapStrength, 0.005f);
+  EXPECT_TRUE(whole->FWarnings.empty());
 
+  std::set<size_t> ends = {0};  // where the outermost chunks end
+  for (size_t at = 0; at < full.size();)
+    ends.insert(at += LoadU32(reinterpret_cast<const uint8_t*>(full.data()) + at + 2));
+  ASSERT_TRUE(ends.count(full.size()));
   size_t lastMeshes = 0, lastMaterials = 0;
   for (size_t n = 0; n <= full.size(); ++n) {
     SCOPED_TRACE(n);
@@ -56,6 +63,9 @@ TEST(Reader3DSDamage, EveryTruncationLoadsWhatWasComplete) {
     s->FMasterScale = 1.0f;
     ASSERT_NO_THROW(s->Load3DSFromBytes(prefix.Bytes()));
     ExpectConsistent(*s);
+    // Cut inside any chunk, the file says so, once; cut between its
+    // outermost chunks, nothing shows that more was meant to follow.
+    EXPECT_EQ(s->FWarnings.size(), ends.count(n) ? 0u : 1u);
     // A longer prefix never holds less.
     EXPECT_GE(s->FMesh.size(), lastMeshes);
     EXPECT_GE(s->FMaterial.size(), lastMaterials);
@@ -175,6 +185,46 @@ TEST(Reader3DSDamage, Truncation) {
     ASSERT_NO_THROW(s = Load3DSBytes(c.Bytes));
     ExpectConsistent(*s);
     c.Check(*s);
+  }
+}
+
+// What the scene's warning says about a file cut short: the first chunk that
+// reaches past the end (the outermost, which explains the rest), a header cut
+// in two, a length that cannot be skipped. A whole file says nothing.
+TEST(Reader3DSDamage, TruncationIsReportedAsAWarning) {
+  T3DSFileDesc one;
+  one.Objects = {Triangle3DS("First")};
+  const std::string first = Write3DS(one);
+  const std::string half = first.substr(0, first.size() / 2);
+  const std::string size = std::to_string(first.size()), halfSize = std::to_string(half.size());
+  const struct {
+    const char* Name;
+    std::string Bytes;
+    std::vector<std::string> Warnings;
+  } cases[] = {
+      {"a whole file", first, {}},
+      {"half a file",
+       half,
+       {"chunk 0x4D4D at byte 0 runs past the end of the file (it reaches byte " + size +
+        ", the file has " + halfSize + " bytes): the file is cut short and was read as far as "
+        "it goes"}},
+      {"a header cut in two",
+       first + std::string("\x00\x40\x10", 3),
+       {"the file ends inside a chunk header at byte " + size}},
+      {"a skipped chunk shorter than its header",
+       [] {
+         TChunkWriter w;
+         w.Header(0x1200, 5);
+         return w.Bytes();
+       }(),
+       {"chunk at byte 0 has length 5, less than its own header: the rest of the file was not "
+        "read"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::unique_ptr<TGLTall3DSMesh> s;
+    ASSERT_NO_THROW(s = Load3DSBytes(c.Bytes));
+    EXPECT_EQ(s->FWarnings, c.Warnings);
   }
 }
 

@@ -129,7 +129,7 @@ TEST(ModelInfo, CommandLine) {
       {{"--json", model}, 0, "\"num_meshes\": 1", ""},
       {{model, "--json"}, 0, "\"num_meshes\": 1", ""},
       {{"--full", model}, 0, "  face 0 0 1 2", ""},
-      {{"--help"}, 0, "usage: modelinfo [--json] [--full] FILE", ""},
+      {{"--help"}, 0, "usage: modelinfo [--json] [--full] [--strict] FILE", ""},
       {{}, 2, "", "no file given"},
       {{"--colour", model}, 2, "", "unknown option --colour"},
       {{model, model}, 2, "", "one file at a time"},

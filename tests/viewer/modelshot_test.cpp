@@ -5,11 +5,13 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/support/rigid.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scene_3ds.h"
 #include "tests/support/scratch_dir.h"
@@ -212,6 +214,82 @@ TEST_F(Modelshot, RefusesBadArgumentsAndReportsLoadErrors) {
     EXPECT_EQ(r.Exit, c.ExitCode) << what << r.Err;
     // Nothing is written unless the run succeeds.
     EXPECT_FALSE(std::filesystem::exists(Out())) << what;
+  }
+}
+
+// Where the viewer's camera shows a box of the given sides, centred, turned
+// by --rotate X,Y and scaled by `scale`: the rectangle around its projected
+// corners, in pixels of a width x height picture (45 degrees of height, the
+// box 80 units away). Returns false when a corner leaves 90 per cent of the
+// view or comes nearer than half the distance.
+bool Framed(const rigid::TVec& sides, float xRot, float yRot, double scale, int width, int height,
+            double rect[4]) {
+  using namespace rigid;
+  const TMat3 turn = Axis(0, Radians(xRot)) * Axis(1, Radians(yRot));
+  const double tanY = std::tan(Radians(22.5)), tanX = tanY * width / height;
+  rect[0] = rect[1] = 1e9, rect[2] = rect[3] = -1e9;
+  bool inside = true;
+  for (int corner = 0; corner < 8; ++corner) {
+    TVec p;
+    for (int a = 0; a < 3; ++a) p[a] = (corner >> a & 1 ? 0.5 : -0.5) * sides[a] * scale;
+    const TVec v = turn * p;
+    const double depth = 80 - v[2];
+    const double x = v[0] / (depth * tanX), y = v[1] / (depth * tanY);
+    inside = inside && std::abs(x) <= 0.9 && std::abs(y) <= 0.9 && v[2] <= 40;
+    const double px = (x + 1) / 2 * width, py = (1 - y) / 2 * height;
+    rect[0] = std::min(rect[0], px), rect[1] = std::min(rect[1], py);
+    rect[2] = std::max(rect[2], px), rect[3] = std::max(rect[3], py);
+  }
+  return inside;
+}
+
+TEST_F(Modelshot, FitFramesATurnedBoxOfUnequalSides) {
+  // A box 40 x 10 x 20 in the file's axes, which the library holds as
+  // 40 x 20 x 10 (Y up), its faces drawn from both sides, far from the
+  // origin and much larger than the view.
+  T3DSObjectDesc box;
+  box.Name = "Box";
+  const float x0 = 1000, y0 = -300, z0 = 50;
+  for (int corner = 0; corner < 8; ++corner)
+    box.Vertices.push_back({x0 + (corner & 1 ? 400.0f : 0), y0 + (corner & 2 ? 100.0f : 0),
+                            z0 + (corner & 4 ? 200.0f : 0)});
+  const uint16_t quads[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
+                                {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
+  for (const auto& q : quads) {
+    for (const T3DSFaceDesc& f : {T3DSFaceDesc{q[0], q[1], q[2]}, T3DSFaceDesc{q[0], q[2], q[3]},
+                                  T3DSFaceDesc{q[0], q[2], q[1]}, T3DSFaceDesc{q[0], q[3], q[2]}})
+      box.Faces.push_back(f);
+  }
+  T3DSFileDesc file;
+  file.Objects = {box};
+  FModel = FFolder.Write("box.3ds", Write3DS(file));
+  const rigid::TVec sides{40, 20, 10};
+
+  struct Case {
+    int Width, Height;
+    float XRot, YRot;
+  };
+  const Case cases[] = {
+      {320, 240, 0, 0}, {320, 240, 30, 60}, {200, 300, -40, 110}, {300, 150, 75, -20}};
+  for (const Case& c : cases) {
+    const std::string size = std::to_string(c.Width) + "x" + std::to_string(c.Height);
+    const std::string turn = std::to_string(int(c.XRot)) + "," + std::to_string(int(c.YRot));
+    SCOPED_TRACE(size + " turned " + turn);
+    const Picture p =
+        Describe(Shot({"--size", size, "--fit", "--rotate", turn}, "fit" + size + ".png"));
+    // The largest scale at which the box stays inside, found by halving.
+    double lo = 0, hi = 1;
+    double rect[4];
+    while (Framed(sides, c.XRot, c.YRot, hi, c.Width, c.Height, rect)) hi *= 2;
+    for (int i = 0; i < 60; ++i) {
+      const double mid = (lo + hi) / 2;
+      (Framed(sides, c.XRot, c.YRot, mid, c.Width, c.Height, rect) ? lo : hi) = mid;
+    }
+    Framed(sides, c.XRot, c.YRot, lo, c.Width, c.Height, rect);
+    EXPECT_NEAR(p.Left, rect[0], 3);
+    EXPECT_NEAR(p.Top, rect[1], 3);
+    EXPECT_NEAR(p.Right + 1, rect[2], 3);
+    EXPECT_NEAR(p.Bottom + 1, rect[3], 3);
   }
 }
 

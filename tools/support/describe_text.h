@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "tools/support/tool_run.h"
+
 struct T3DPoint;
 
 // Text gathered in memory and written to a file in blocks, so that the
@@ -26,7 +28,7 @@ class TSpilledText {
   // Writes out what is gathered (nothing without a file).
   void Flush() {
     if (!FFile) return;
-    std::fwrite(FText.data(), 1, FText.size(), FFile);
+    WriteToolOutput(FFile, FText);
     FText.clear();
   }
   // What is gathered and not yet written.

@@ -6,6 +6,7 @@
 
 #include "modellib/io/text.h"
 #include "tools/support/describe_text.h"
+#include "tools/support/tool_run.h"
 
 std::string JsonString(std::string_view windows1252) {
   return JsonUtf8String(Windows1252ToUtf8(windows1252));
@@ -73,7 +74,7 @@ void TJsonWriter::NewLine() {
 void TJsonWriter::BeforeValue() {
   constexpr size_t kSpillBlock = 64 << 10;
   if (FSpill && FOut.size() >= kSpillBlock) {
-    std::fwrite(FOut.data(), 1, FOut.size(), FSpill);
+    WriteToolOutput(FSpill, FOut);
     FOut.clear();
   }
   if (FAfterKey) {
@@ -151,6 +152,11 @@ TJsonWriter& TJsonWriter::String(std::string_view windows1252) {
 TJsonWriter& TJsonWriter::FileName(std::string_view name) {
   BeforeValue();
   FOut += JsonUtf8String(FileNameText(name));
+  return *this;
+}
+TJsonWriter& TJsonWriter::Utf8String(std::string_view utf8) {
+  BeforeValue();
+  FOut += JsonUtf8String(utf8);
   return *this;
 }
 TJsonWriter& TJsonWriter::Number(float value) {

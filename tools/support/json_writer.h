@@ -36,6 +36,8 @@ class TJsonWriter {
   TJsonWriter& String(std::string_view windows1252);
   // A file name as the system gives it (see FileNameText), not converted.
   TJsonWriter& FileName(std::string_view name);
+  // Text already in UTF-8 (ErrorMessageText), as it is.
+  TJsonWriter& Utf8String(std::string_view utf8);
   TJsonWriter& Number(float value);
   TJsonWriter& Integer(int64_t value);
   TJsonWriter& Bool(bool value);

@@ -19,6 +19,13 @@ enum class TModelFormat {
 // four characters, or ".ms3d" (a name of fewer than four characters has no
 // format).
 TModelFormat FormatOf(const std::string& fileName);
+// The format by the file's first bytes, for a name whose ending decides
+// nothing (a file manager hands over files it recognised by content): the
+// marks the desktop's MIME types look for ("nsk" and NUL bytes, a first line
+// "// MilkShape 3D ASCII", a leading "MS3D000000", a leading "HIERARCHY", the
+// 3DS main chunk's id).
+// None when no mark matches or the file cannot be read.
+TModelFormat FormatOfContent(const std::string& fileName);
 // Short name for output: "3ds", "msa", "bin", "ms3d", "bvh"; "" for None.
 const char* FormatName(TModelFormat format);
 // Whether LoadModelFile reads files of this format (every format but None).
@@ -44,3 +51,7 @@ inline constexpr const char* kNothingRecognised =
 // a new skeleton of the scene. Errors of the readers (ModelError) propagate
 // and the scene keeps what was built. Needs CanLoad(FormatOf(fileName)).
 void LoadModelFile(TGLTall3DSMesh& scene, const std::string& fileName);
+// The same with the reader given, whatever the name's ending. A MilkShape
+// file read this way gives its meshes only: its skeleton reader goes by the
+// ending.
+void LoadModelFile(TGLTall3DSMesh& scene, const std::string& fileName, TModelFormat format);

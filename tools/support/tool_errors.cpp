@@ -17,9 +17,18 @@ TErrorReport ReportOf(const std::exception& error) {
   return {"SystemError", error.what(), {}, {}};
 }
 
+std::string ErrorMessageText(const TErrorReport& report, std::string_view file) {
+  const std::string_view message = report.Message;
+  const std::string quoted = "\"" + std::string(file) + "\"";
+  const size_t at = file.empty() ? message.npos : message.find(quoted);
+  if (at == message.npos) return Windows1252ToUtf8(message);
+  return Windows1252ToUtf8(message.substr(0, at)) + QuotedFileName(file) +
+         Windows1252ToUtf8(message.substr(at + quoted.size()));
+}
+
 std::string ErrorLine(std::string_view program, std::string_view file, const TErrorReport& report) {
   std::string line = std::string(program) + ": " + FileNameText(file) + ": " +
-                     report.Type + ": " + Windows1252ToUtf8(report.Message);
+                     report.Type + ": " + ErrorMessageText(report, file);
   if (report.Offset) {
     line += " (at byte " + std::to_string(*report.Offset) + ")";
   } else if (report.Line) {
@@ -28,10 +37,10 @@ std::string ErrorLine(std::string_view program, std::string_view file, const TEr
   return line;
 }
 
-void WriteErrorJson(TJsonWriter& json, const TErrorReport& report) {
+void WriteErrorJson(TJsonWriter& json, const TErrorReport& report, std::string_view file) {
   json.BeginObject();
   json.Key("type").String(report.Type);
-  json.Key("message").String(report.Message);
+  json.Key("message").Utf8String(ErrorMessageText(report, file));
   json.Key("offset");
   report.Offset ? json.Integer(*report.Offset) : json.Null();
   json.Key("line");
@@ -60,4 +69,11 @@ int FileError(const TToolName& tool, const std::string& file, const std::string&
 int ReportFailure(const TToolName& tool, const std::string& file, const std::exception& error) {
   std::fprintf(stderr, "%s\n", ErrorLine(tool.Program, file, ReportOf(error)).c_str());
   return kExitFailed;
+}
+
+void PrintWarnings(const TToolName& tool, const std::string& file,
+                   const std::vector<std::string>& warnings) {
+  for (const std::string& warning : warnings)
+    std::fprintf(stderr, "%s: %s: warning: %s\n", tool.Program, FileNameText(file).c_str(),
+                 Windows1252ToUtf8(warning).c_str());
 }

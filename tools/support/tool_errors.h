@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TJsonWriter;
 
@@ -46,12 +47,24 @@ struct TErrorReport {
 // (std::bad_alloc) or "SystemError" with their what() text.
 TErrorReport ReportOf(const std::exception& error);
 
+// The report's message in UTF-8: the message is Windows-1252 (text from inside
+// a model file), except the file's own name where the message quotes it
+// ("Unable to create file \"FILE\": ..."), which is a name from the system
+// and shown as FileNameText shows it.
+std::string ErrorMessageText(const TErrorReport& report, std::string_view file);
+
 // "PROGRAM: FILE: TYPE: MESSAGE (at byte N)", "(at line N)" for text input,
 // nothing after the message when the place is unknown. UTF-8, no newline.
 std::string ErrorLine(std::string_view program, std::string_view file, const TErrorReport& report);
 
-// {"type", "message", "offset", "line"}, the last two null when unknown.
-void WriteErrorJson(TJsonWriter& json, const TErrorReport& report);
+// {"type", "message", "offset", "line"}, the last two null when unknown; the
+// message as ErrorMessageText gives it for the file.
+void WriteErrorJson(TJsonWriter& json, const TErrorReport& report, std::string_view file = {});
+
+// "PROGRAM: FILE: warning: MESSAGE" on standard error for each warning of a
+// load (Windows-1252 text from the readers).
+void PrintWarnings(const TToolName& tool, const std::string& file,
+                   const std::vector<std::string>& warnings);
 
 // The ErrorLine of an error that reached the tool on standard error; returns
 // kExitFailed.

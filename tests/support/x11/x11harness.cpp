@@ -380,6 +380,23 @@ bool SavePng(const Image& image, const std::string& path) {
   return png_image_write_to_file(&png, path.c_str(), 0, bytes.data(), 0, nullptr) != 0;
 }
 
+bool LoadPng(const std::string& path, Image* image) {
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
+  png.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> bytes(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, bytes.data(), 0, nullptr)) return false;
+  image->width = static_cast<int>(png.width);
+  image->height = static_cast<int>(png.height);
+  image->rgb.clear();
+  for (size_t i = 0; i + 2 < bytes.size(); i += 3)
+    image->rgb.push_back(std::uint32_t{bytes[i]} << 16 | std::uint32_t{bytes[i + 1]} << 8 |
+                         bytes[i + 2]);
+  return true;
+}
+
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs,
              const std::function<void()>& step) {
   return WaitUntil(condition, timeoutMs, step);

@@ -114,6 +114,8 @@ struct Image {
 };
 bool ReadWindowPixels(WindowId window, Image* image);
 bool SavePng(const Image& image, const std::string& path);
+// Reads any PNG file as RGB (alpha dropped); false when it cannot.
+bool LoadPng(const std::string& path, Image* image);
 
 // ---- Waiting and processes ----
 // Calls `step` (if any) and tests `condition` until it holds or `timeoutMs`

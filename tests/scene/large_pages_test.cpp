@@ -1,0 +1,84 @@
+// Large pages for model arrays: after the call a big array is a mapping of
+// its own on a 2 MB boundary, and its memory leaves the process when it is
+// freed, as does a chunk of smaller arrays once all of them are; arrays made
+// before the call (from the heap) are still freed to the heap. Under a
+// sanitizer the call does nothing and only the last part holds.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "modellib/io/dyn_array.h"
+#include "modellib/io/byte_buffer.h"
+#include "modellib/io/large_pages.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define CRISTALLO_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CRISTALLO_TEST_SANITIZED 1
+#endif
+#endif
+
+namespace {
+
+#if defined(__linux__) && !defined(CRISTALLO_TEST_SANITIZED)
+constexpr bool kMapped = true;
+#else
+constexpr bool kMapped = false;
+#endif
+
+// The process's resident bytes; 0 where it cannot be read.
+long Resident() {
+  long pages = 0, resident = 0;
+#ifdef __linux__
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+#endif
+  return resident * 4096;
+}
+
+TEST(LargePages, BigArraysAreMappedAlignedAndGivenBackWhenFreed) {
+  constexpr size_t kMB = size_t{1} << 20;
+  TDynArray<float> early(kMB);  // 4 MB, made before the call
+  TByteBuffer earlyBytes(3 * kMB);
+  UseLargePagesForModels();
+
+  TDynArray<float> big(8 * kMB);  // 32 MB
+  std::fill(big.begin(), big.end(), 1.0f);
+  TByteBuffer bytes(9 * kMB + 7);
+  std::fill_n(bytes.Data(), bytes.Size(), uint8_t{0x5A});
+  const long loaded = Resident();
+  if (kMapped) {
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(big.data()) % (2 * kMB), 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(bytes.Data()) % (2 * kMB), 0u);
+  }
+  // Growing moves the elements into a mapping of its own and frees the old.
+  big.resize(12 * kMB, 2.0f);
+  EXPECT_EQ(big[8 * kMB - 1], 1.0f);
+  EXPECT_EQ(big[8 * kMB], 2.0f);
+  TDynArray<int> small(10, 7);  // from the heap, as before
+  EXPECT_EQ(small[9], 7);
+  // Arrays of a few hundred kilobytes share chunks, 24 MB of them here.
+  std::vector<TDynArray<float>> meshes;
+  for (int i = 0; i < 96; ++i) meshes.emplace_back(64 * 1024, static_cast<float>(i));
+  EXPECT_EQ(meshes[95][64 * 1024 - 1], 95.0f);
+
+  const long withMeshes = Resident();
+  big = TDynArray<float>();
+  bytes.Release();
+  meshes.clear();
+  if (kMapped) {
+    EXPECT_LT(Resident(), loaded - static_cast<long>(24 * kMB));
+    EXPECT_LT(Resident(), withMeshes - static_cast<long>(72 * kMB));
+  }
+  // Freed after the call, to the heap they came from.
+  early = TDynArray<float>();
+  earlyBytes.Release();
+}
+
+}  // namespace
