@@ -22,6 +22,13 @@ class DivisionByZeroError : public ModelError {
   DivisionByZeroError();
 };
 
+// A file that is not in the format its name says, or in a version of it that
+// no reader here knows ("not a MilkShape 3D file: ...").
+class FormatError : public ModelError {
+ public:
+  explicit FormatError(std::string message) : ModelError("FormatError", std::move(message)) {}
+};
+
 // A skeleton or bone used without the owner its operation needs: a scene for
 // the skeleton's loaders (they record the file type there), a skeleton for a
 // bone that looks up its parent.

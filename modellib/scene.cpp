@@ -54,6 +54,8 @@ void TGLTall3DSMesh::LoadFromFile(const std::string& Name) {
     LoadMSAFromFile(FileName);
   } else if (ending == ".bin") {
     LoadBinFromFile(FileName);
+  } else if (HasFileEnding(FileName, ".ms3d")) {
+    LoadMS3DFromFile(FileName);
   }
 }
 

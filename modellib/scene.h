@@ -57,6 +57,11 @@ class TGL3DSMesh : public TComponentBase {
   TDynArray<uint16_t> FNormalIndices;
   TDynArray<T3DPoint> FaceNormal;
   TDynArray<T3DPoint> FVertex;
+  // Bone influences per vertex for files that give a vertex more than one
+  // bone (parallel to FVertex); empty when the file gives one bone per
+  // vertex, which FBoneID then says alone. FBoneID stays the first bone
+  // either way: the skinning set-up moves the vertex into its space.
+  TDynArray<TVertexWeights> FBoneWeights;
   int32_t FID = 0;
   int32_t FNumVertex = 0;
   int32_t FNumIndices = 0;
@@ -155,8 +160,8 @@ class TGLTall3DSMesh : public TComponentBase {
   // folded; -1 when none (or FNumMaterials <= 0).
   int32_t GetMaterialIDByName(const std::string& S) const;
 
-  // Picks the reader by the last four characters of the name, lower-cased:
-  // ".3ds", ".txt", ".bin"; any other ending loads nothing.
+  // Picks the reader by the ending of the name, ASCII letter case ignored:
+  // ".3ds", ".txt", ".bin", ".ms3d"; any other ending loads nothing.
   void LoadFromFile(const std::string& FileName);
 
   // Readers (each in its own file under modellib/readers/). Each format's
@@ -172,6 +177,13 @@ class TGLTall3DSMesh : public TComponentBase {
   void LoadBinFromFile(const std::string& FileName);
   void LoadBinFromStream(TByteStream& Stream);
   void LoadBinFromBytes(std::span<const std::uint8_t> Bytes);
+  // MilkShape 3D binary files (".ms3d"): meshes, materials and, when the
+  // file has joints, a new skeleton bound by InitSkin, all from the one span
+  // (modellib/readers/reader_ms3d.cpp says what is read and how bad input
+  // ends). FType := MeshMS3D.
+  void LoadMS3DFromFile(const std::string& FileName);
+  void LoadMS3DFromStream(TByteStream& Stream);
+  void LoadMS3DFromBytes(std::span<const std::uint8_t> Bytes);
   // Writes FMesh[0 .. FNumMeshes-1] and FMaterial[0 .. FNumMaterials-1] in
   // the ".bin" layout (modellib/writers/).
   void SaveBinToFile(const std::string& FileName) const;

@@ -39,6 +39,16 @@ static_assert(sizeof(TChunkHdr) == 6);
 
 typedef float TMatrix[4][4];
 
+// Up to four bones a vertex follows, each with its share of the motion: the
+// shares of the bones named (Bone >= 0) are positive and add up to 1; unused
+// entries hold Bone -1 and Weight 0. Entry 0 is the vertex's own bone
+// (FBoneID) whenever that bone has a share.
+struct TVertexWeights {
+  int32_t Bone[4] = {-1, -1, -1, -1};
+  float Weight[4] = {0, 0, 0, 0};
+  bool operator==(const TVertexWeights&) const = default;
+};
+
 // A key frame of a bone track (translation or rotation).
 struct TKeyFrame {
   int32_t Time = 0;    // frame number

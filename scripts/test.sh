@@ -33,7 +33,7 @@ if cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j "$JOBS"; the
     [ -d "$seeds" ] && cp -r "$seeds"/. "$corpus"/ 2>/dev/null
     # The export target loads with every reader: their seeds are its seeds.
     if [ "$name" = fuzz_export ]; then
-      for reader in 3ds msa bin bvh; do cp -r "fuzz/seeds/$reader"/. "$corpus"/; done
+      for reader in 3ds msa bin ms3d bvh; do cp -r "fuzz/seeds/$reader"/. "$corpus"/; done
     fi
     if "$target" "$corpus" -max_total_time="$FUZZ_SECONDS" -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=0 >"$corpus.log" 2>&1; then

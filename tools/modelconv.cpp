@@ -29,7 +29,8 @@ constexpr int kExitConverted = 0;
 std::string MeshEndings() {
   const std::pair<TModelFormat, const char*> formats[] = {{TModelFormat::Mesh3DS, ".3ds"},
                                                           {TModelFormat::MeshMSA, ".txt"},
-                                                          {TModelFormat::MeshBin, ".bin"}};
+                                                          {TModelFormat::MeshBin, ".bin"},
+                                                          {TModelFormat::MeshMS3D, ".ms3d"}};
   std::string endings;
   for (const auto& [format, ending] : formats) {
     if (!CanLoad(format)) continue;
@@ -59,15 +60,16 @@ void PrintHelp() {
       "usage: modelconv [--strict] [--texture-path DIR] IN OUT.bin|OUT.gltf|OUT.glb\n"
       "\n"
       "Loads IN as the model library does and writes it in the format OUT's ending\n"
-      "names (any letter case). IN's reader is picked by the last four characters\n"
-      "of its name, in any letter case: %s.\n"
+      "names (any letter case). IN's reader is picked by the ending of its name, in\n"
+      "any letter case: %s (.txt is MilkShape 3D ASCII, .ms3d MilkShape 3D binary).\n"
       "\n"
       "OUT.gltf, OUT.glb: glTF 2.0, as JSON text with its data inline, or as one\n"
       "binary file. Meshes (one primitive per material), materials, skeletons as\n"
       "node trees with skins for the vertices bound to bones, and the key frames\n"
       "as one animation per skeleton: a BVH frame line k (from 0) at k times its\n"
-      "Frame Time, MilkShape frame F at (F - 1) / 24 seconds. A .bvh file gives\n"
-      "its skeleton and motion alone. Normals follow the model's smoothing groups\n"
+      "Frame Time, MilkShape frame F at (F - 1) / 24 seconds (at the file's own\n"
+      "frame rate for a .ms3d file, whose vertices keep up to four weighted bones\n"
+      "each). A .bvh file gives its skeleton and motion alone. Normals follow the model's smoothing groups\n"
       "(3DS) or are those it stores (MilkShape, .bin). Each texture map's image,\n"
       "found beside IN (or where --texture-path names), goes into the .glb, or for\n"
       "a .gltf into a file beside it named OUT's name, a dot and the image's name;\n"

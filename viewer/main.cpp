@@ -218,7 +218,7 @@ std::optional<double> ParseNumber(const std::string& text) {
 void PrintHelp() {
   std::printf(
       "%s\n"
-      "Shows MODEL (a .3ds, .txt MilkShape 3D ASCII, .bin or .bvh file; by default\n"
+      "Shows MODEL (a .3ds, .txt MilkShape 3D ASCII, .ms3d, .bin or .bvh file; by default\n"
       "cristallo1.3ds in the working directory, which may be missing; a file\n"
       "whose name has none of these endings is read by the mark at its start) in an\n"
       "800 x 600 window or full screen. Left drag turns the model, right drag\n"
@@ -311,14 +311,14 @@ std::optional<int> ParseArguments(int argc, char** argv) {
   std::error_code ec;
   const auto status = std::filesystem::status(ModelFile, ec);
   const std::string ending = FileEnding(ModelFile);
-  const bool knownEnding =
-      ending == ".3ds" || ending == ".txt" || ending == ".bin" || ending == ".bvh";
+  const bool knownEnding = ending == ".3ds" || ending == ".txt" || ending == ".bin" ||
+                           ending == ".bvh" || HasFileEnding(ModelFile, ".ms3d");
   const bool regular = std::filesystem::is_regular_file(status);
   if (!knownEnding && regular) ContentFormat = FormatOfContent(ModelFile);
   const char* problem = !std::filesystem::exists(status)        ? "no such file"
                         : std::filesystem::is_directory(status) ? "is a directory"
                         : !knownEnding && ContentFormat == TModelFormat::None
-                            ? "no reader for this ending (read are .3ds, .txt, .bin, .bvh)"
+                            ? "no reader for this ending (read are .3ds, .txt, .ms3d, .bin, .bvh)"
                             : nullptr;
   if (problem) {
     std::fprintf(stderr, "viewer: %s: %s\n", ModelFile.c_str(), problem);

@@ -79,6 +79,10 @@ std::string FileEnding(std::string_view name) {
   return LowerAscii(name.size() < 4 ? name : name.substr(name.size() - 4));
 }
 
+bool HasFileEnding(std::string_view name, std::string_view ending) {
+  return name.size() >= ending.size() && LowerAscii(name.substr(name.size() - ending.size())) == ending;
+}
+
 namespace {
 
 constexpr char16_t kWindows1252High[32] = {

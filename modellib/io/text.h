@@ -36,6 +36,9 @@ std::string ReplaceAll(std::string_view text, std::string_view oldPattern,
 // The ending that picks a file's reader: the last four characters of the
 // name, ASCII lower-cased, or the whole name lower-cased when it is shorter.
 std::string FileEnding(std::string_view name);
+// Whether the name ends in `ending` (given in lower case), ASCII letter case
+// ignored: for endings of other lengths than four (".ms3d").
+bool HasFileEnding(std::string_view name, std::string_view ending);
 
 // Windows-1252, the code page of text inside model files, against UTF-8, the
 // text of the system (file names, terminals, JSON, glTF). Every byte stands

@@ -361,6 +361,34 @@ bool BoundBone(const TGL3DSMesh& mesh, const TGLSkeleton* skeleton, size_t verte
   return true;
 }
 
+int VertexInfluences(const TGL3DSMesh& mesh, const TGLSkeleton* skeleton, size_t vertex,
+                     int32_t bones[4], float weights[4]) {
+  for (int i = 0; i < 4; ++i) bones[i] = -1, weights[i] = 0;
+  int32_t own = -1;
+  if (!BoundBone(mesh, skeleton, vertex, &own)) return 0;
+  int n = 0;
+  double total = 0;
+  if (vertex < mesh.FBoneWeights.size()) {
+    const TVertexWeights& w = mesh.FBoneWeights[vertex];
+    for (int i = 0; i < 4; ++i) {
+      const int32_t b = w.Bone[i];
+      if (b < 0 || static_cast<size_t>(b) >= skeleton->FBone.size() ||
+          !skeleton->FBone[static_cast<size_t>(b)] || !(w.Weight[i] > 0) ||
+          !std::isfinite(w.Weight[i]))
+        continue;
+      bones[n] = b, weights[n] = w.Weight[i];
+      total += w.Weight[i];
+      ++n;
+    }
+  }
+  if (n == 0) {
+    bones[0] = own, weights[0] = 1;
+    return 1;
+  }
+  for (int i = 0; i < n; ++i) weights[i] = static_cast<float>(weights[i] / total);
+  return n;
+}
+
 TMeshSkin::TMeshSkin(const TGLTall3DSMesh& scene, const TGL3DSMesh& mesh,
                      const std::vector<CLSMatrix>& bind)
     : FRest(mesh.FVertex.begin(), mesh.FVertex.end()) {
@@ -371,9 +399,25 @@ TMeshSkin::TMeshSkin(const TGLTall3DSMesh& scene, const TGL3DSMesh& mesh,
     if (!BoundBone(mesh, skeleton, j, &b)) b = -1;
     if (FRuns.empty() || FRuns.back().Bone != b) FRuns.push_back({j, 0, b});
     ++FRuns.back().Count;
-    if (b < 0 || used[static_cast<size_t>(b)]) continue;
-    FUsedBones.push_back(b);
-    used[static_cast<size_t>(b)] = true;
+    if (b < 0) continue;
+    auto use = [&](int32_t bone) {
+      if (used[static_cast<size_t>(bone)]) return;
+      FUsedBones.push_back(bone);
+      used[static_cast<size_t>(bone)] = true;
+    };
+    use(b);
+    // A vertex that follows other bones than its own (weights of a MilkShape
+    // binary file) is blended after the runs have placed it by its own.
+    if (j < mesh.FBoneWeights.size()) {
+      TBlend blend;
+      blend.Vertex = j;
+      blend.Own = b;
+      blend.Count = VertexInfluences(mesh, skeleton, j, blend.Bones, blend.Weights);
+      if (blend.Count > 1 || (blend.Count == 1 && blend.Bones[0] != b)) {
+        for (int i = 0; i < blend.Count; ++i) use(blend.Bones[i]);
+        FBlends.push_back(blend);
+      }
+    }
   }
   if (!skeleton) return;
   auto store = [](const TMat& m) {
@@ -408,13 +452,12 @@ void TMeshSkin::Carry(const std::vector<CLSMatrix>* pose, std::span<T3DPoint> ou
   };
   // Each bone's way from bone space (where the set-up put its vertices) to
   // its place in the pose, or to model space without one.
-  std::vector<TMat> carry(FToModel.size());
+  std::vector<TMat> carry(FToModel.size()), deform(FToModel.size());
   for (int32_t b : FUsedBones) {
     const size_t bi = static_cast<size_t>(b);
-    carry[bi] = pose && bi < pose->size() && bi < FBindInverse.size()
-                    ? Multiply(Multiply(FromCLS((*pose)[bi]), load(FBindInverse[bi])),
-                               load(FToModel[bi]))
-                    : load(FToModel[bi]);
+    const bool posed = pose && bi < pose->size() && bi < FBindInverse.size();
+    if (posed) deform[bi] = Multiply(FromCLS((*pose)[bi]), load(FBindInverse[bi]));
+    carry[bi] = posed ? Multiply(deform[bi], load(FToModel[bi])) : load(FToModel[bi]);
   }
   const T3DPoint* rest = FRest.data();
   T3DPoint* to = out.data();
@@ -435,6 +478,21 @@ void TMeshSkin::Carry(const std::vector<CLSMatrix>* pose, std::span<T3DPoint> ou
       to[j] = {m[0] * x + m[4] * y + m[8] * z + m[12], m[1] * x + m[5] * y + m[9] * z + m[13],
                m[2] * x + m[6] * y + m[10] * z + m[14]};
     }
+  }
+  if (!pose) return;
+  // Blended vertices: to model space by their own bone, then from the bind
+  // pose to the pose by every bone they follow, by their shares.
+  for (const TBlend& blend : FBlends) {
+    const TVec3d p = Apply(load(FToModel[static_cast<size_t>(blend.Own)]), Vec(rest[blend.Vertex]));
+    TVec3d sum{0, 0, 0};
+    for (int i = 0; i < blend.Count; ++i) {
+      const size_t b = static_cast<size_t>(blend.Bones[i]);
+      const TVec3d q = b < pose->size() && b < FBindInverse.size() ? Apply(deform[b], p) : p;
+      sum = {sum.X + blend.Weights[i] * q.X, sum.Y + blend.Weights[i] * q.Y,
+             sum.Z + blend.Weights[i] * q.Z};
+    }
+    to[blend.Vertex] = {static_cast<float>(sum.X), static_cast<float>(sum.Y),
+                        static_cast<float>(sum.Z)};
   }
 }
 

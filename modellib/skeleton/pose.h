@@ -112,11 +112,21 @@ const TGLSkeleton* SkinSkeleton(const TGLTall3DSMesh& scene);
 bool BoundBone(const TGL3DSMesh& mesh, const TGLSkeleton* skeleton, size_t vertex,
                int32_t* bone);
 
+// The bones vertex `vertex` of the mesh follows and their shares, which add
+// up to 1; returns how many (at most four; the entries from there on are -1
+// and 0). A vertex that BoundBone binds follows the bones of its
+// FBoneWeights entry that are bones of `skeleton` (their shares scaled to add
+// up to 1), or its own bone alone when it has no such entry; any other
+// vertex follows none and gives 0.
+int VertexInfluences(const TGL3DSMesh& mesh, const TGLSkeleton* skeleton, size_t vertex,
+                     int32_t bones[4], float weights[4]);
+
 // The mesh's vertex positions in the pose (absolute matrices from PoseAt of
 // SkinSkeleton(scene)). A bound vertex is taken back to model space by its
 // bone's FMatrix (what the set-up undid), then carried from the bind pose to
-// the pose; in the bind pose the result is where the file put the vertex.
-// Vertices not bound are returned as they are.
+// the pose by each bone of VertexInfluences, the results blended by the
+// bones' shares; in the bind pose the result is where the file put the
+// vertex. Vertices not bound are returned as they are.
 std::vector<T3DPoint> SkinnedVertices(const TGLTall3DSMesh& scene, const TGL3DSMesh& mesh,
                                       const std::vector<CLSMatrix>& pose);
 // The same in the bind pose: the model-space positions of all vertices.
@@ -189,6 +199,15 @@ class TMeshSkin {
   std::vector<int32_t> FUsedBones;    // every bone some vertex names, once
   std::vector<TAffine> FToModel;      // per bone of the skeleton: its FMatrix
   std::vector<TAffine> FBindInverse;  // per bone: the inverse of its bind matrix
+  // Vertices that follow more bones than their own (VertexInfluences).
+  struct TBlend {
+    size_t Vertex = 0;
+    int32_t Own = -1;
+    int Count = 0;
+    int32_t Bones[4];
+    float Weights[4];
+  };
+  std::vector<TBlend> FBlends;
 };
 // One mesh placed at a frame: which entry of FMesh, whether the placement is
 // hidden at that frame, and its vertices in the scene's axes and scale (every

@@ -90,8 +90,9 @@ class TGLSkeleton : public TComponentBase {
   // lines read) hold values. Keys of other readers apply on top of the bind
   // pose. See modellib/skeleton/pose.h.
   bool FBVHKeys = false;
-  // Seconds per frame: a BVH file's "Frame Time"; 0 when the file gave none
-  // (or no usable one) and for other readers.
+  // Seconds per frame: a BVH file's "Frame Time", one over a MilkShape 3D
+  // binary file's frame rate; 0 when the file gave none (or no usable one)
+  // and for other readers.
   double FFrameTime = 0;
 
   // The first bone whose FName equals S with ASCII letters folded (other

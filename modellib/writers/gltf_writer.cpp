@@ -738,17 +738,9 @@ class TGltfBuilder {
             p.Uv.data()[2 * v] = static_cast<float>(Finite(m.TU));
             p.Uv.data()[2 * v + 1] = static_cast<float>(Finite(1.0 - static_cast<double>(m.TV)));
           }
-          if (*skinned) {
-            int32_t b = -1;
-            const bool bound = BoundBone(mesh, skeleton, k[c], &b);
-            uint16_t* joints = p.Joints.data() + 4 * v;
-            float* weights = p.Weights.data() + 4 * v;
-            joints[0] = static_cast<uint16_t>(bound ? FJointOf[static_cast<size_t>(b)]
-                                                    : UnboundJoint());
-            joints[1] = joints[2] = joints[3] = 0;
-            weights[0] = 1.0f;
-            weights[1] = weights[2] = weights[3] = 0.0f;
-          }
+          if (*skinned)
+            JointsAndWeights(mesh, skeleton, k[c], p.Joints.data() + 4 * v,
+                             p.Weights.data() + 4 * v);
         }
       }
       p.Vertices = made;
@@ -902,7 +894,10 @@ class TGltfBuilder {
                     const std::vector<int>& nodeOf) {
     double first = 0, last = 0;
     if (!KeyFrameRange(skeleton, &first, &last)) return;
-    double seconds = skeleton.FBVHKeys ? skeleton.FFrameTime : 1.0 / FOptions.MilkShapeFramesPerSecond;
+    // A MilkShape skeleton keeps its file's frame rate when the file has one (.ms3d).
+    double seconds = skeleton.FBVHKeys || skeleton.FFrameTime > 0
+                         ? skeleton.FFrameTime
+                         : 1.0 / FOptions.MilkShapeFramesPerSecond;
     if (!(seconds > 0) || !std::isfinite(seconds)) seconds = FOptions.DefaultFrameTime;
     const double origin = std::min(1.0, first);
 
@@ -979,6 +974,29 @@ class TGltfBuilder {
       }
       FAnySkinned |= bound;
       FNeedsUnbound |= bound && unbound;
+    }
+  }
+
+  // JOINTS_0 and WEIGHTS_0 of one vertex of a skinned mesh: the bones the
+  // vertex follows with their shares (up to four, VertexInfluences), or the
+  // unbound joint alone for a vertex bound to no bone.
+  void JointsAndWeights(const TGL3DSMesh& mesh, const TGLSkeleton* skeleton, size_t vertex,
+                        uint16_t joints[4], float weights[4]) const {
+    int32_t bones[4];
+    float shares[4];
+    const int n = VertexInfluences(mesh, skeleton, vertex, bones, shares);
+    if (n == 0) {
+      joints[0] = static_cast<uint16_t>(UnboundJoint());
+      weights[0] = 1.0f;
+      for (int i = 1; i < 4; ++i) {
+        joints[i] = 0;
+        weights[i] = 0.0f;
+      }
+      return;
+    }
+    for (int i = 0; i < 4; ++i) {
+      joints[i] = static_cast<uint16_t>(i < n ? FJointOf[static_cast<size_t>(bones[i])] : 0);
+      weights[i] = i < n ? shares[i] : 0.0f;
     }
   }
 

@@ -42,7 +42,9 @@
 //   bone track with keys (BoneMotion in pose.h), linear interpolation. Key
 //   frame F is at time (F - 1) x seconds per frame: a BVH frame line k
 //   (counting from 0) at k x its Frame Time (DefaultFrameTime when the file
-//   gave none); MilkShape frames at MilkShapeFramesPerSecond. Keys at frames
+//   gave none); MilkShape frames at the file's own frame rate where it has
+//   one (.ms3d: the skeleton's FFrameTime), else at MilkShapeFramesPerSecond.
+//   Keys at frames
 //   below 1 move the origin to the earliest key, since glTF times start at 0.
 // - A scene without meshes (a BVH motion on its own) gives the skeleton and
 //   its animation alone; one with no node at all (materials alone, objects

@@ -95,7 +95,7 @@ TEST(Modelconv, CommandLine) {
       {"no reader for the ending",
        {"@/model.obj", "@/out.bin"},
        2,
-       "modelconv: @/model.obj: no reader for this ending (read are .3ds, .txt, .bin)\n"},
+       "modelconv: @/model.obj: no reader for this ending (read are .3ds, .txt, .bin, .ms3d)\n"},
       {"a skeleton",
        {"@/walk.bvh", "@/out.bin"},
        2,

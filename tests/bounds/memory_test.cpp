@@ -93,7 +93,7 @@ TEST(MemoryBound, EveryLoaderRefusesWhatIsNotARegularFile) {
   TScratchDir dir;
   const std::string fifo = dir.File("pipe");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  for (const char* ending : {".3ds", ".txt", ".bin", ".bvh", ".bmp"}) {
+  for (const char* ending : {".3ds", ".txt", ".bin", ".ms3d", ".bvh", ".bmp"}) {
     for (const std::string& target : {std::string("/dev/zero"), fifo}) {
       const std::string name = dir.File(std::string("link") + ending);
       std::filesystem::remove(name);

@@ -16,6 +16,7 @@
 
 #include "bench/big_3ds.h"
 #include "tests/support/bin_file.h"
+#include "tests/support/ms3d_file.h"
 #include "tests/support/msa_text.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scene_3ds.h"
@@ -45,6 +46,15 @@ std::string Bin() {
   TBinMesh triangle = TriangleMesh();
   triangle.Pairs = {{0, 0}, {1, 1}, {2, 2}, {0, 0}, {2, 2}, {1, 1}};
   return TBinFile::Of({triangle}, {TBinMaterial{}}).Bytes();
+}
+
+std::string Ms3d() {
+  ms3d::Model model;
+  model.Vertices = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}};
+  model.Triangles.resize(2);
+  model.Triangles[1].V[1] = 2, model.Triangles[1].V[2] = 1;  // both sides
+  model.Groups = {{"Tri", {0, 1}}};
+  return ms3d::Bytes(model);
 }
 
 // A square seen from both sides, so it shows from any view.
@@ -187,6 +197,8 @@ TEST_F(DesktopFiles, FileTypesByNameAndContent) {
       {"shape.txt", MilkShape(), "text/plain"},
       {"model.bin", Bin(), "model/x-cristallo-bin"},
       {"model", Bin(), "model/x-cristallo-bin"},
+      {"solid.ms3d", Ms3d(), "model/x-milkshape-3d"},
+      {"solid", Ms3d(), "model/x-milkshape-3d"},
       {"notes.txt", plain, "text/plain"},
       {"notes", plain, "text/plain"},
       {"nsk-note", "nsk: a note that starts like our files\n", "text/plain"},
@@ -211,7 +223,8 @@ TEST_F(DesktopFiles, ThumbnailerDrawsWithoutADisplay) {
   ASSERT_FALSE(keys["Exec"].empty()) << entry;
   EXPECT_TRUE(fs::exists(keys["TryExec"])) << keys["TryExec"];
   for (const char* type :
-       {"image/x-3ds", "model/x-bvh", "model/x-milkshape-ascii", "model/x-cristallo-bin"})
+       {"image/x-3ds", "model/x-bvh", "model/x-milkshape-ascii", "model/x-milkshape-3d",
+        "model/x-cristallo-bin"})
     EXPECT_NE((";" + keys["MimeType"]).find(std::string(";") + type + ";"), std::string::npos)
         << type;
 
@@ -230,6 +243,7 @@ TEST_F(DesktopFiles, ThumbnailerDrawsWithoutADisplay) {
   } cases[] = {
       {"model.3ds", Square3DS(), 128}, {"square", Square3DS(), 256}, {"walk", kBvh, 128},
       {"walk.bvh", kBvh, 64},          {"shape", MilkShape(), 128},  {"model", Bin(), 128},
+      {"solid", Ms3d(), 128},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -274,7 +288,8 @@ TEST_F(DesktopFiles, ViewerEntryOpensTheFileItWasGiven) {
 
   std::map<std::string, std::string> keys = ReadGroup(entry, "Desktop Entry");
   ASSERT_NE(keys["Exec"].find("%f"), std::string::npos) << keys["Exec"];
-  for (const char* type : {"image/x-3ds", "model/x-milkshape-ascii", "model/x-cristallo-bin"})
+  for (const char* type : {"image/x-3ds", "model/x-milkshape-ascii", "model/x-milkshape-3d",
+                           "model/x-cristallo-bin"})
     EXPECT_NE(keys["MimeType"].find(type), std::string::npos) << type;
   for (int size : {48, 256}) {
     const std::string side = std::to_string(size);

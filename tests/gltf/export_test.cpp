@@ -226,7 +226,7 @@ TEST(GltfExport, FuzzSeedsGiveValidFiles) {
   ASSERT_NE(source, nullptr) << "CRISTALLO_SOURCE_DIR is set by the test command";
   TScratchDir dir;
   std::vector<std::string> exports;
-  for (const char* reader : {"3ds", "msa", "bin", "bvh"}) {
+  for (const char* reader : {"3ds", "msa", "bin", "ms3d", "bvh"}) {
     for (const auto& entry : fs::directory_iterator(fs::path(source) / "fuzz/seeds" / reader)) {
       SCOPED_TRACE(entry.path().string());
       std::ifstream in(entry.path(), std::ios::binary);

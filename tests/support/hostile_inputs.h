@@ -40,6 +40,31 @@ inline std::string Head3DS() {
   return s;
 }
 
+// A MilkShape 3D binary file's id, version, vertices (each a corner of its
+// own) and triangles (each on three vertices of its own, with texture
+// coordinates of its own).
+inline std::string Ms3dHead(uint16_t vertices, uint16_t triangles) {
+  std::string s = "MS3D000000";
+  U32(s, 4);
+  U16(s, vertices);
+  for (uint16_t v = 0; v < vertices; ++v) {
+    s.push_back('\0');
+    for (int k = 0; k < 3; ++k) U32(s, v);
+    s.push_back(static_cast<char>(-1));
+    s.push_back('\1');
+  }
+  U16(s, triangles);
+  for (uint16_t t = 0; t < triangles; ++t) {
+    U16(s, 0);
+    for (int j = 0; j < 3; ++j) U16(s, static_cast<uint16_t>(3 * t + j));
+    for (int k = 0; k < 9; ++k) U32(s, 3 * t + k);
+    for (int k = 0; k < 6; ++k) U32(s, 3 * t + k);
+    s.push_back('\1');
+    s.push_back('\0');
+  }
+  return s;
+}
+
 inline std::vector<TRecipe> All() {
   return {
       {"3ds: objects with empty names", ".3ds",
@@ -161,6 +186,55 @@ inline std::vector<TRecipe> All() {
          const size_t count = n / one.size();
          std::string s = "Frames: 1\nBones: " + std::to_string(count) + "\n";
          for (size_t i = 0; i < count; ++i) s += one;
+         return s;
+       }},
+      {"ms3d: groups of nothing", ".ms3d",
+       [](size_t n) {
+         std::string s = Ms3dHead(0, 0);
+         const size_t count = std::min<size_t>((n - s.size()) / 36, 65535);
+         U16(s, static_cast<uint16_t>(count));
+         for (size_t i = 0; i < count; ++i) {
+           s.append(33, 'g');
+           U16(s, 0);
+           s.push_back(static_cast<char>(-1));
+         }
+         U16(s, 0);  // materials
+         return s;
+       }},
+      {"ms3d: groups that list every triangle again", ".ms3d",
+       [](size_t n) {
+         // As many triangles as a quarter of the size holds, each corner a
+         // vertex and coordinate of its own; the groups fill the rest.
+         const uint16_t triangles =
+             static_cast<uint16_t>(std::min<size_t>(n / 4 / (70 + 45), 21845));
+         std::string s = Ms3dHead(static_cast<uint16_t>(3 * triangles), triangles);
+         const size_t each = 36 + 2 * size_t{triangles};
+         const size_t count = std::min<size_t>((n - std::min(n, s.size())) / each, 65535);
+         U16(s, static_cast<uint16_t>(count));
+         for (size_t g = 0; g < count; ++g) {
+           s.append(33, 'g');
+           U16(s, triangles);
+           for (uint16_t t = 0; t < triangles; ++t) U16(s, t);
+           s.push_back(static_cast<char>(-1));
+         }
+         U16(s, 0);  // materials
+         return s;
+       }},
+      {"ms3d: joints of nothing", ".ms3d",
+       [](size_t n) {
+         std::string s = Ms3dHead(0, 0);
+         U16(s, 0);
+         U16(s, 0);
+         s.append(12, '\0');  // frame rate, time, frame count
+         const size_t count = std::min<size_t>((n - s.size()) / 93, 65535);
+         U16(s, static_cast<uint16_t>(count));
+         for (size_t i = 0; i < count; ++i) {
+           s.append(1 + 32, 'j');  // one name for all, no parent
+           s.append(32, '\0');
+           s.append(24, '\0');
+           U16(s, 0);
+           U16(s, 0);
+         }
          return s;
        }},
       {"bvh: joints of nothing", ".bvh",

@@ -47,7 +47,7 @@ TEST(CommandLine, ViewerRefusesAModelItCannotShow) {
     std::string Err;
   } cases[] = {
       {{missing}, missing + ": no such file"},
-      {{other}, "no reader for this ending (read are .3ds, .txt, .bin, .bvh)"},
+      {{other}, "no reader for this ending (read are .3ds, .txt, .ms3d, .bin, .bvh)"},
       {{"--frame", "x", missing}, "--frame wants a frame number, not \"x\""},
       {{"--frame=inf", missing}, "--frame wants a frame number, not \"inf\""},
       {{"--frame"}, "--frame needs a value"},

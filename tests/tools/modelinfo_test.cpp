@@ -250,6 +250,8 @@ TEST(ModelInfo, FrameShowsPosedBoxesAndFullTheNodeTree) {
     TProgramRun run = RunProgram(kModelInfo, {"--frame", bad, path});
     EXPECT_EQ(run.Exit, 2) << bad;
   }
+}
+
 TEST(ModelInfo, TextureFilesWarningsAndCornerNormals) {
   // Three textured materials: one beside the model under a Windows path in
   // another case, one only in a --texture-path folder, one nowhere.

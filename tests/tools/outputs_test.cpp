@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "tests/support/json_value.h"
+#include "tests/support/ms3d_file.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
 #include "tools/support/file_3ds.h"
@@ -162,6 +163,9 @@ TEST(ToolOutputs, WarningsAndStrict) {
       "walk.bvh",
       "HIERARCHY\nROOT Hips\n{\n OFFSET 0 0 0\n CHANNELS 3 Zrotation Xrotation Yrotation\n}\n"
       "MOTION\nFrames: 250\nFrame Time: 0.04\n1 2 3\n");
+  ms3d::Model noRate = ms3d::Skinned();
+  noRate.FramesPerSecond = 0;
+  const std::string noRateFile = dir.Write("walk.ms3d", ms3d::Bytes(noRate));
   const std::string cutWarning =
       "warning: chunk 0x4D4D at byte 0 runs past the end of the file (it reaches byte " +
       std::to_string(whole.size()) + ", the file has " + std::to_string(whole.size() / 2) +
@@ -179,6 +183,11 @@ TEST(ToolOutputs, WarningsAndStrict) {
       {MODELINFO_PATH, {"--strict", bvh}, 1,
        "modelinfo: " + bvh + ": warning: the file declares 250 frames but holds 1 frame line: "
        "the keys of the 249 frames after the last line are zero\n", false},
+      {MODELINFO_PATH, {"--strict", noRateFile}, 1,
+       "modelinfo: " + noRateFile +
+           ": warning: the frame rate is not a positive number: key times are taken as frames\n"
+           "modelinfo: " + noRateFile + ": warning: texture \"skin.bmp\" of material \"Shiny\" not found\n",
+       false},
       {MODELCONV_PATH, {cut, out}, 0, "modelconv: " + cut + ": " + cutWarning, true},
       {MODELCONV_PATH, {"--strict", cut, out}, 1,
        "modelconv: " + cut + ": " + cutWarning + "modelconv: " + cut +

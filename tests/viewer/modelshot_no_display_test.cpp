@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/bin_file.h"
+#include "tests/support/ms3d_file.h"
 #include "tests/support/msa_text.h"
 #include "tests/support/run_program.h"
 #include "tests/support/scratch_dir.h"
@@ -106,9 +107,10 @@ TEST_F(ModelshotNoDisplay, DrawsTheGlxPictureWithoutAnyDisplay) {
   }
 }
 
-// A BVH, a MilkShape and a .bin file without an ending, and a 3DS file
-// without one: the thumbnailer gets such files when the file manager knew
-// them by content. Each comes out square, framed to fill most of the picture.
+// A BVH, a MilkShape ASCII, a MilkShape binary and a .bin file without an
+// ending, and a 3DS file without one: the thumbnailer gets such files when the
+// file manager knew them by content. Each comes out square, framed to fill
+// most of the picture.
 TEST_F(ModelshotNoDisplay, ThumbnailsOfFilesKnownByTheirContent) {
   const std::string bvh =
       "HIERARCHY\nROOT Hips\n{\n OFFSET 0 0 0\n CHANNELS 3 Zrotation Xrotation Yrotation\n"
@@ -124,11 +126,17 @@ TEST_F(ModelshotNoDisplay, ThumbnailsOfFilesKnownByTheirContent) {
   TBinMesh triangle = TriangleMesh();
   triangle.Pairs = {{0, 0}, {1, 1}, {2, 2}, {0, 0}, {2, 2}, {1, 1}};
   const std::string bin = TBinFile::Of({triangle}, {TBinMaterial{}}).Bytes();
+  ms3d::Model binaryShape;
+  binaryShape.Vertices = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}};
+  binaryShape.Triangles.resize(2);
+  binaryShape.Triangles[1].V[1] = 2, binaryShape.Triangles[1].V[2] = 1;  // both sides
+  binaryShape.Groups = {{"Tri", {0, 1}}};
 
   for (const auto& [name, bytes] :
        std::vector<std::pair<std::string, std::string>>{{"motion", bvh},
                                                         {"shape", milkshape},
                                                         {"mesh", bin},
+                                                        {"solid", ms3d::Bytes(binaryShape)},
                                                         {"crystal", ViewerSampleModel()}}) {
     SCOPED_TRACE(name);
     const std::string model = FFolder.Write(name, bytes);

@@ -28,6 +28,7 @@ TModelFormat FormatOf(const std::string& fileName) {
   if (ending == ".3ds") return TModelFormat::Mesh3DS;
   if (ending == ".txt") return TModelFormat::MeshMSA;
   if (ending == ".bin") return TModelFormat::MeshBin;
+  if (HasFileEnding(fileName, ".ms3d")) return TModelFormat::MeshMS3D;
   if (ending == ".bvh") return TModelFormat::Skeleton;
   return TModelFormat::None;
 }
@@ -46,6 +47,7 @@ TModelFormat FormatOfContent(const std::string& fileName) {
   if (startsWith("nsk", 3) && got >= 7 && head[5] == 0 && head[6] == 0)
     return TModelFormat::MeshBin;
   if (startsWith("// MilkShape 3D ASCII", 21)) return TModelFormat::MeshMSA;
+  if (startsWith("MS3D000000", 10)) return TModelFormat::MeshMS3D;
   if (startsWith("HIERARCHY", 9)) return TModelFormat::Skeleton;
   if (startsWith("\x4D\x4D", 2)) return TModelFormat::Mesh3DS;
   return TModelFormat::None;
@@ -59,6 +61,8 @@ const char* FormatName(TModelFormat format) {
       return "msa";
     case TModelFormat::MeshBin:
       return "bin";
+    case TModelFormat::MeshMS3D:
+      return "ms3d";
     case TModelFormat::Skeleton:
       return "bvh";
     case TModelFormat::None:
@@ -72,6 +76,7 @@ bool CanLoad(TModelFormat format) {
     case TModelFormat::Mesh3DS:
     case TModelFormat::MeshMSA:
     case TModelFormat::MeshBin:
+    case TModelFormat::MeshMS3D:
     case TModelFormat::Skeleton:
       return true;
     case TModelFormat::None:
@@ -81,7 +86,7 @@ bool CanLoad(TModelFormat format) {
 }
 
 std::string ReadableEndings() {
-  return ".3ds, .txt, .bin, .bvh";
+  return ".3ds, .txt, .bin, .ms3d, .bvh";
 }
 
 std::string InputFileProblem(const std::string& fileName) {
@@ -118,6 +123,8 @@ void LoadModelFile(TGLTall3DSMesh& scene, const std::string& fileName, TModelFor
       return scene.LoadMSAFromFile(fileName);
     case TModelFormat::MeshBin:
       return scene.LoadBinFromFile(fileName);
+    case TModelFormat::MeshMS3D:
+      return scene.LoadMS3DFromFile(fileName);
     case TModelFormat::Skeleton: {
       auto* skeleton = new TGLSkeleton(&scene);
       scene.FSkeleton.push_back(skeleton);

@@ -11,23 +11,26 @@ enum class TModelFormat {
   Mesh3DS,   // ".3ds"
   MeshMSA,   // ".txt", MilkShape 3D ASCII
   MeshBin,   // ".bin"
+  MeshMS3D,  // ".ms3d", MilkShape 3D binary
   Skeleton,  // ".bvh", a skeleton without meshes
 };
 
-// The format by the last four characters of the name, ASCII lower-cased (a
-// name of fewer than four characters has no format).
+// The format by the ending of the name, ASCII letter case ignored: the last
+// four characters, or ".ms3d" (a name of fewer than four characters has no
+// format).
 TModelFormat FormatOf(const std::string& fileName);
 // The format by the file's first bytes, for a name whose ending decides
 // nothing (a file manager hands over files it recognised by content): the
 // marks the desktop's MIME types look for ("nsk" and NUL bytes, a first line
-// "// MilkShape 3D ASCII", a leading "HIERARCHY", the 3DS main chunk's id).
+// "// MilkShape 3D ASCII", a leading "MS3D000000", a leading "HIERARCHY", the
+// 3DS main chunk's id).
 // None when no mark matches or the file cannot be read.
 TModelFormat FormatOfContent(const std::string& fileName);
-// Short name for output: "3ds", "msa", "bin", "bvh"; "" for None.
+// Short name for output: "3ds", "msa", "bin", "ms3d", "bvh"; "" for None.
 const char* FormatName(TModelFormat format);
 // Whether LoadModelFile reads files of this format (every format but None).
 bool CanLoad(TModelFormat format);
-// The endings LoadModelFile reads, for messages: ".3ds, .txt, .bin, .bvh".
+// The endings LoadModelFile reads, for messages: ".3ds, .txt, .bin, .ms3d, .bvh".
 std::string ReadableEndings();
 
 // Why the named file cannot go to a reader: "no such file", "is a
