@@ -131,6 +131,14 @@ void CheckMesh(const TGL3DSMesh& mesh, size_t i) {
     shortList("FVertex", mesh.FVertex.size(), mesh.FNumVertex);
   if (mesh.FIndices.size() < static_cast<size_t>(mesh.FNumIndices))
     shortList("FIndices", mesh.FIndices.size(), mesh.FNumIndices);
+  // The reader refuses a face that names a vertex the mesh does not have
+  // (a damaged file loaded leniently can hold one): such a file would not
+  // read back, so it is not written.
+  for (size_t k = 0; k < static_cast<size_t>(mesh.FNumIndices); ++k) {
+    if (mesh.FIndices[k] >= static_cast<size_t>(mesh.FNumVertex))
+      Refuse(MeshLabel(mesh, i) + ": face " + std::to_string(k / 3) + " names vertex " +
+             std::to_string(mesh.FIndices[k]) + " of " + std::to_string(mesh.FNumVertex));
+  }
 }
 
 void CheckFileName(const std::string& name, const char* what, const TGL3DSMaterial& material,

@@ -186,6 +186,10 @@ TEST(BinWriter, RefusesWhatTheFormatCannotHold) {
        "mesh 0 \"box\": FVertex holds 3 of 4 entries"},
       {"index list shorter than its count", [](TGLTall3DSMesh& s) { s.FMesh[1]->FNumIndices = 9; },
        "mesh 1 \"bare\": FIndices holds 6 of 9 entries"},
+      // Found by fuzzing export: a damaged 3DS loads such a face leniently,
+      // and the file written from it would not read back.
+      {"face naming a vertex past the list", [](TGLTall3DSMesh& s) { s.FMesh[0]->FIndices[1] = 3; },
+       "mesh 0 \"box\": face 0 names vertex 3 of 3"},
   };
   for (const RefusalCase& c : cases) {
     SCOPED_TRACE(c.Name);
