@@ -5,7 +5,8 @@
 // - BVH: the file's own "Frame Time" (seconds per frame, TGLSkeleton::
 //   FFrameTime); kDefaultFrameTime when the file gave none or no usable one.
 // - MilkShape 3D ASCII: the files do not record a rate; kMilkShapeFramesPerSecond,
-//   the modeller's default.
+//   the modeller's default. MilkShape 3D binary (.ms3d): the file's own rate,
+//   kept as FFrameTime.
 // - 3DS keyframer: k3DSFramesPerSecond unless the file says otherwise.
 #pragma once
 
