@@ -32,8 +32,9 @@ constexpr bool kMapped = false;
 
 // The process's resident bytes; 0 where it cannot be read.
 long Resident() {
-  long pages = 0, resident = 0;
+  long resident = 0;
 #ifdef __linux__
+  long pages = 0;
   if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
     if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
     std::fclose(f);
