@@ -137,9 +137,12 @@ void OpenGL_Keyboard() {
   if (Pressed(VK_LEFT)) Playback->Step(-1, now);
   if (Pressed(VK_HOME)) Playback->Home(now);
   // + and - on the main keys (their own keys on many layouts, shifted = and
-  // - on others) and on the keypad.
-  if (Pressed(VK_OEM_PLUS) | Pressed(VK_ADD)) Playback->Faster(now);
-  if (Pressed(VK_OEM_MINUS) | Pressed(VK_SUBTRACT)) Playback->Slower(now);
+  // - on others) and on the keypad. Both keys of a pair are asked, so that
+  // neither keeps a press for the next frame.
+  const bool plusMain = Pressed(VK_OEM_PLUS), plusPad = Pressed(VK_ADD);
+  const bool minusMain = Pressed(VK_OEM_MINUS), minusPad = Pressed(VK_SUBTRACT);
+  if (plusMain || plusPad) Playback->Faster(now);
+  if (minusMain || minusPad) Playback->Slower(now);
 }
 
 // Poses the model at the player's frame and names the frame in the title.

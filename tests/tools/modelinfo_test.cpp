@@ -1,11 +1,13 @@
 // modelinfo as a program: the real-world 3DS files, the command line, and the
 // JSON it prints.
 #include <gtest/gtest.h>
+
 #ifndef _WIN32
 #include <sys/resource.h>
 #endif
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -279,7 +281,17 @@ TEST(ModelInfo, TextureFilesWarningsAndCornerNormals) {
   TProgramRun run = RunProgram(kModelInfo, {"--json", "--full", "--texture-path", lib, path});
   ASSERT_EQ(run.Exit, 0) << run.Err;
   const TJsonValue info = TJsonValue::Parse(run.Out);
+#ifdef _WIN32
+  // The system's names ignore letter case: the file is found under the
+  // spelling the lookup asked for.
+  auto folded = [](std::string t) {
+    for (char& ch : t) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return t;
+  };
+  EXPECT_EQ(folded(info["materials"][0]["texture_file"].Text), "maps/wood.bmp");
+#else
   EXPECT_EQ(info["materials"][0]["texture_file"].Text, "Maps/wood.bmp");
+#endif
   EXPECT_EQ(info["materials"][1]["texture_file"].Text, "../lib/stone.png");
   EXPECT_TRUE(info["materials"][2]["texture_file"].IsNull());
   EXPECT_TRUE(info["materials"][3]["texture_file"].IsNull());
