@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <numbers>
 #include <numeric>
 #include <span>
 
@@ -33,11 +35,11 @@ size_t WholeFaces(const TGL3DSMesh& mesh) {
   return n / 3;
 }
 
-// A sort key that makes equal coordinates equal keys: -0 is +0, and every
-// bit pattern (NaN included) orders strictly.
+// A key that makes equal coordinates equal keys: -0 is +0, and every bit
+// pattern (NaN included) is a key of its own.
 struct TPositionKey {
   uint32_t Bits[3];
-  auto operator<=>(const TPositionKey&) const = default;
+  bool operator==(const TPositionKey&) const = default;
 };
 
 uint32_t FloatKey(float f) {
@@ -47,36 +49,52 @@ uint32_t FloatKey(float f) {
   return bits;
 }
 
+TPositionKey KeyOf(const T3DPoint& p) { return {{FloatKey(p.X), FloatKey(p.Y), FloatKey(p.Z)}}; }
+
 // For each vertex, a number shared by exactly the vertices at the same
-// coordinates.
-std::vector<uint32_t> PositionIds(const TGL3DSMesh& mesh, size_t vertices) {
-  std::vector<TPositionKey> keys(vertices);
-  for (size_t v = 0; v < vertices; ++v) {
-    const T3DPoint& p = mesh.FVertex[v];
-    keys[v] = {{FloatKey(p.X), FloatKey(p.Y), FloatKey(p.Z)}};
-  }
-  std::vector<uint32_t> order(vertices);
-  std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(), [&keys](uint32_t a, uint32_t b) {
-    return keys[a] < keys[b] || (keys[a] == keys[b] && a < b);
-  });
+// coordinates, counted from 0 in order of first use; *count is how many.
+// An open-addressing table of vertex numbers, at most half full.
+std::vector<uint32_t> PositionIds(const TGL3DSMesh& mesh, size_t vertices, size_t* count) {
   std::vector<uint32_t> ids(vertices);
-  uint32_t id = 0;
-  for (size_t i = 0; i < vertices; ++i) {
-    if (i > 0 && keys[order[i]] != keys[order[i - 1]]) ++id;
-    ids[order[i]] = id;
+  size_t capacity = 16;
+  while (capacity < 2 * vertices) capacity *= 2;
+  constexpr uint32_t kEmpty = std::numeric_limits<uint32_t>::max();
+  std::vector<uint32_t> table(capacity, kEmpty);
+  uint32_t next = 0;
+  for (size_t v = 0; v < vertices; ++v) {
+    const TPositionKey key = KeyOf(mesh.FVertex[v]);
+    uint64_t h = key.Bits[0] * 0x9E3779B97F4A7C15ull;
+    h = (h ^ (h >> 29) ^ key.Bits[1]) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 31) ^ key.Bits[2]) * 0x94D049BB133111EBull;
+    size_t slot = static_cast<size_t>(h ^ (h >> 32)) & (capacity - 1);
+    while (table[slot] != kEmpty && !(KeyOf(mesh.FVertex[table[slot]]) == key))
+      slot = (slot + 1) & (capacity - 1);
+    if (table[slot] == kEmpty) {
+      table[slot] = static_cast<uint32_t>(v);
+      ids[v] = next++;
+    } else {
+      ids[v] = ids[table[slot]];
+    }
   }
+  *count = next;
   return ids;
 }
 
-// The angle of a triangle at corner a, between its edges to b and c.
-double CornerAngle(const T3DPoint& a, const T3DPoint& b, const T3DPoint& c) {
-  const double ux = double(b.X) - a.X, uy = double(b.Y) - a.Y, uz = double(b.Z) - a.Z;
-  const double vx = double(c.X) - a.X, vy = double(c.Y) - a.Y, vz = double(c.Z) - a.Z;
-  const double cx = uy * vz - uz * vy, cy = uz * vx - ux * vz, cz = ux * vy - uy * vx;
-  const double angle = std::atan2(std::sqrt(cx * cx + cy * cy + cz * cz),
-                                  ux * vx + uy * vy + uz * vz);
-  return std::isfinite(angle) ? angle : 0.0;
+// The angles of triangle abc at its three corners. Two come from their
+// edges (the cross product's length is twice the area at every corner); the
+// third is what is left of a half turn, as it would be but for rounding.
+void CornerAngles(const T3DPoint& a, const T3DPoint& b, const T3DPoint& c, double angles[3]) {
+  const double abx = double(b.X) - a.X, aby = double(b.Y) - a.Y, abz = double(b.Z) - a.Z;
+  const double acx = double(c.X) - a.X, acy = double(c.Y) - a.Y, acz = double(c.Z) - a.Z;
+  const double bcx = double(c.X) - b.X, bcy = double(c.Y) - b.Y, bcz = double(c.Z) - b.Z;
+  const double cx = aby * acz - abz * acy, cy = abz * acx - abx * acz, cz = abx * acy - aby * acx;
+  const double area2 = std::sqrt(cx * cx + cy * cy + cz * cz);
+  const double atA = std::atan2(area2, abx * acx + aby * acy + abz * acz);
+  const double atB = std::atan2(area2, -(abx * bcx + aby * bcy + abz * bcz));
+  const double atC = std::numbers::pi - atA - atB;
+  angles[0] = std::isfinite(atA) ? atA : 0.0;
+  angles[1] = std::isfinite(atB) ? atB : 0.0;
+  angles[2] = std::isfinite(atC) && atC > 0 ? atC : 0.0;
 }
 
 T3DPoint Direction(const TVec& v, const T3DPoint& otherwise) {
@@ -106,8 +124,11 @@ std::vector<T3DPoint> StoredNormals(const TGL3DSMesh& mesh, size_t faces) {
 
 std::vector<T3DPoint> SmoothedNormals(const TGL3DSMesh& mesh, size_t faces) {
   const size_t vertices = std::min<size_t>(std::max(mesh.FNumVertex, 0), mesh.FVertex.size());
+  // Each corner's face normal; the smoothed corners are then written over
+  // in place (a corner's slot is read only for that corner).
   std::vector<T3DPoint> out(3 * faces);
   std::vector<uint32_t> mask(faces, 0);
+  std::vector<double> angle(3 * faces, 0.0);  // of the smoothed corners
   bool anySmooth = false;
   for (size_t f = 0; f < faces; ++f) {
     const uint16_t* k = &mesh.FIndices[3 * f];
@@ -116,70 +137,65 @@ std::vector<T3DPoint> SmoothedNormals(const TGL3DSMesh& mesh, size_t faces) {
         CalcNormalVector(mesh.FVertex[k[0]], mesh.FVertex[k[1]], mesh.FVertex[k[2]]);
     out[3 * f] = out[3 * f + 1] = out[3 * f + 2] = n;
     mask[f] = f < mesh.FSmoothingGroup.size() ? mesh.FSmoothingGroup[f] : 0;
-    anySmooth = anySmooth || mask[f] != 0;
+    if (mask[f] == 0) continue;
+    anySmooth = true;
+    CornerAngles(mesh.FVertex[k[0]], mesh.FVertex[k[1]], mesh.FVertex[k[2]], &angle[3 * f]);
   }
   if (!anySmooth) return out;
 
-  // The smoothed corners, grouped by position (counting sort).
-  const std::vector<uint32_t> position = PositionIds(mesh, vertices);
-  const size_t positions = vertices ? *std::max_element(position.begin(), position.end()) + 1 : 0;
-  std::vector<size_t> start(positions + 1, 0);
+  // The smoothed corners, grouped by position in face order (counting sort).
+  size_t positions = 0;
+  const std::vector<uint32_t> position = PositionIds(mesh, vertices, &positions);
+  std::vector<uint32_t> start(positions + 1, 0);
   for (size_t f = 0; f < faces; ++f) {
     if (mask[f] == 0) continue;
     for (size_t j = 0; j < 3; ++j) ++start[position[mesh.FIndices[3 * f + j]] + 1];
   }
   std::partial_sum(start.begin(), start.end(), start.begin());
-  std::vector<size_t> corners(start.back());
+  std::vector<uint32_t> corners(start.back());
   {
-    std::vector<size_t> next(start.begin(), start.end() - 1);
+    std::vector<uint32_t> next(start.begin(), start.end() - 1);
     for (size_t f = 0; f < faces; ++f) {
       if (mask[f] == 0) continue;
-      for (size_t j = 0; j < 3; ++j) corners[next[position[mesh.FIndices[3 * f + j]]]++] = 3 * f + j;
+      for (size_t j = 0; j < 3; ++j)
+        corners[next[position[mesh.FIndices[3 * f + j]]]++] = static_cast<uint32_t>(3 * f + j);
     }
   }
 
-  // Each corner's weighted face normal, then the sums per position.
-  std::vector<TVec> weighted(3 * faces);
-  for (size_t c : corners) {
-    const size_t f = c / 3, j = c % 3;
-    const uint16_t* k = &mesh.FIndices[3 * f];
-    const double angle =
-        CornerAngle(mesh.FVertex[k[j]], mesh.FVertex[k[(j + 1) % 3]], mesh.FVertex[k[(j + 2) % 3]]);
-    weighted[c] = Scaled(out[c], angle);
-  }
+  // At each position: each corner's face normal weighted by its angle, the
+  // sums per distinct mask, then each corner's sum over the masks it meets.
+  std::vector<TVec> weighted;
   std::vector<std::pair<uint32_t, TVec>> sums;  // per distinct mask at one position
-  std::vector<T3DPoint> result = out;
   for (size_t p = 0; p < positions; ++p) {
-    const std::span<const size_t> here(corners.data() + start[p], start[p + 1] - start[p]);
+    const std::span<const uint32_t> here(corners.data() + start[p], start[p + 1] - start[p]);
+    weighted.resize(here.size());
     sums.clear();
     bool perBit = false;
-    for (size_t c : here) {
+    for (size_t i = 0; i < here.size(); ++i) {
+      const size_t c = here[i];
+      weighted[i] = Scaled(out[c], angle[c]);
+      if (perBit) continue;
       const uint32_t m = mask[c / 3];
       auto it = std::find_if(sums.begin(), sums.end(), [m](const auto& s) { return s.first == m; });
-      if (it == sums.end()) {
-        if (sums.size() == kMaxMasksPerPosition) {
-          perBit = true;
-          break;
-        }
-        sums.emplace_back(m, TVec{});
+      if (it != sums.end()) {
+        it->second += weighted[i];
+      } else if (sums.size() == kMaxMasksPerPosition) {
+        perBit = true;
+      } else {
+        sums.emplace_back(m, weighted[i]);
       }
     }
     if (perBit) {
       TVec bits[32];
-      for (size_t c : here) {
-        for (uint32_t m = mask[c / 3]; m; m &= m - 1) bits[std::countr_zero(m)] += weighted[c];
+      for (size_t i = 0; i < here.size(); ++i) {
+        for (uint32_t m = mask[here[i] / 3]; m; m &= m - 1) bits[std::countr_zero(m)] += weighted[i];
       }
       for (size_t c : here) {
         TVec sum;
         for (uint32_t m = mask[c / 3]; m; m &= m - 1) sum += bits[std::countr_zero(m)];
-        result[c] = Direction(sum, out[c]);
+        out[c] = Direction(sum, out[c]);
       }
       continue;
-    }
-    for (size_t c : here) {
-      const uint32_t m = mask[c / 3];
-      std::find_if(sums.begin(), sums.end(), [m](const auto& s) { return s.first == m; })->second +=
-          weighted[c];
     }
     for (size_t c : here) {
       const uint32_t m = mask[c / 3];
@@ -187,10 +203,10 @@ std::vector<T3DPoint> SmoothedNormals(const TGL3DSMesh& mesh, size_t faces) {
       for (const auto& [other, s] : sums) {
         if (other & m) sum += s;
       }
-      result[c] = Direction(sum, out[c]);
+      out[c] = Direction(sum, out[c]);
     }
   }
-  return result;
+  return out;
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 //   with a source (TViewSource) that will hand over its bytes. Small arrays
 //   (key frames, inverse bind matrices) keep their bytes in the source
 //   (AddAccessor); a mesh's arrays are measured, their bounds taken, and let
-//   go (AddPlanned), its source making them again (EmitMesh).
+//   go (AddPlanned), its source making them again (EmitMesh). The costly part
+//   of a mesh's arrays, its corner normals, is kept from the first pass for
+//   the second within a budget of the scene's own size, and made two meshes
+//   at a time, on two threads (WrittenNormals).
 // - Write (second pass) has tinygltf write the document with the buffer
 //   empty, puts the planned length in its place, and streams the buffer view
 //   by view from the sources (WriteBuffer): raw after the GLB header, or as
@@ -31,12 +34,14 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <limits>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -198,10 +203,11 @@ class TFileSink : public TByteSink {
   std::string FBlock;
 };
 
-// The bytes as base64 (RFC 4648, padded), as they come.
+// The bytes as base64 (RFC 4648, padded), as they come: whole groups of
+// three bytes straight into a block of text that goes out when full.
 class TBase64Sink : public TByteSink {
  public:
-  explicit TBase64Sink(TByteSink& out) : FOut(out) { FText.reserve(kBlock + 4); }
+  explicit TBase64Sink(TByteSink& out) : FOut(out), FText(new char[kBlock]) {}
   void Write(const void* data, size_t size) override {
     const auto* p = static_cast<const uint8_t*>(data);
     const uint8_t* end = p + size;
@@ -210,37 +216,55 @@ class TBase64Sink : public TByteSink {
       Encode(FCarry, 3);
       FCarried = 0;
     }
-    const size_t whole = static_cast<size_t>(end - p) / 3 * 3;
-    for (size_t k = 0; k < whole; k += 3) Encode(p + k, 3);
-    p += whole;
+    size_t groups = static_cast<size_t>(end - p) / 3;
+    while (groups > 0) {
+      if (FUsed + 4 > kBlock) Send();
+      const size_t n = std::min(groups, (kBlock - FUsed) / 4);
+      char* o = FText.get() + FUsed;
+      for (size_t g = 0; g < n; ++g, p += 3, o += 4) {
+        const uint32_t v = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+        o[0] = kDigits[v >> 18];
+        o[1] = kDigits[(v >> 12) & 63];
+        o[2] = kDigits[(v >> 6) & 63];
+        o[3] = kDigits[v & 63];
+      }
+      FUsed += 4 * n;
+      groups -= n;
+    }
     while (p < end) FCarry[FCarried++] = *p++;
   }
   // Writes the last one or two bytes with their padding.
   void Finish() {
     if (FCarried > 0) Encode(FCarry, FCarried);
     FCarried = 0;
-    FOut.Write(FText.data(), FText.size());
-    FText.clear();
+    Send();
   }
 
  private:
+  static constexpr char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
   void Encode(const uint8_t* b, size_t n) {
-    static constexpr char kDigits[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     const uint32_t v = (uint32_t{b[0]} << 16) | (n > 1 ? uint32_t{b[1]} << 8 : 0) |
                        (n > 2 ? uint32_t{b[2]} : 0);
-    const char text[4] = {kDigits[(v >> 18) & 63], kDigits[(v >> 12) & 63],
-                          n > 1 ? kDigits[(v >> 6) & 63] : '=', n > 2 ? kDigits[v & 63] : '='};
-    FText.append(text, 4);
-    if (FText.size() >= kBlock) {
-      FOut.Write(FText.data(), FText.size());
-      FText.clear();
-    }
+    if (FUsed + 4 > kBlock) Send();
+    char* o = FText.get() + FUsed;
+    o[0] = kDigits[(v >> 18) & 63];
+    o[1] = kDigits[(v >> 12) & 63];
+    o[2] = n > 1 ? kDigits[(v >> 6) & 63] : '=';
+    o[3] = n > 2 ? kDigits[v & 63] : '=';
+    FUsed += 4;
   }
 
-  static constexpr size_t kBlock = 64 * 1024;
+  void Send() {
+    FOut.Write(FText.get(), FUsed);
+    FUsed = 0;
+  }
+
+  static constexpr size_t kBlock = 256 * 1024;  // a multiple of 4
   TByteSink& FOut;
-  std::string FText;
+  std::unique_ptr<char[]> FText;
+  size_t FUsed = 0;
   uint8_t FCarry[3] = {};
   size_t FCarried = 0;
 };
@@ -288,6 +312,48 @@ struct TPrimitiveArrays {
   TScratch<uint32_t> Indices;
 };
 
+// The normal written at each corner of a mesh's faces (three floats at
+// 9f + 3j for corner j of face f, for the faces whose vertices are in range):
+// its corner normal in glTF's axes (`mirrored` for a 3DS scene's) at unit
+// length, or where it has none the face's own (glTF's front faces turn
+// counter-clockwise; so do those written). Reads the scene only.
+std::vector<float> MakeWrittenNormals(const TGLTall3DSMesh& scene, const TGL3DSMesh& mesh,
+                                      bool mirrored) {
+  const auto out = [mirrored](const TVec3d& v) {
+    return mirrored ? TVec3d{v.X, v.Y, -v.Z} : v;
+  };
+  const std::vector<T3DPoint> positions = ModelSpaceVertices(scene, mesh);
+  const size_t vertexCount =
+      std::min(positions.size(), static_cast<size_t>(std::max(mesh.FNumVertex, 0)));
+  const size_t faceCount =
+      std::min(mesh.FIndices.size(), static_cast<size_t>(std::max(mesh.FNumIndices, 0))) / 3;
+  const std::vector<T3DPoint> normals = CornerNormals(scene, mesh);
+  std::vector<float> written(9 * faceCount);
+  for (size_t f = 0; f < faceCount; ++f) {
+    const uint16_t* k = &mesh.FIndices[3 * f];
+    if (k[0] >= vertexCount || k[1] >= vertexCount || k[2] >= vertexCount) continue;
+    bool haveGeometric = false;
+    TVec3d geometric{0, 0, 1};
+    for (size_t c = 0; c < 3; ++c) {
+      TVec3d unit;
+      const size_t corner = 3 * f + c;
+      if (corner >= normals.size() || !Unit(out(Vec(normals[corner])), &unit)) {
+        if (!haveGeometric) {
+          TVec3d corners[3];
+          for (int i = 0; i < 3; ++i) corners[i] = out(Vec(positions[k[i]]));
+          Unit(Cross(Sub(corners[1], corners[0]), Sub(corners[2], corners[0])), &geometric);
+          haveGeometric = true;
+        }
+        unit = geometric;
+      }
+      written[3 * corner] = static_cast<float>(unit.X);
+      written[3 * corner + 1] = static_cast<float>(unit.Y);
+      written[3 * corner + 2] = static_cast<float>(unit.Z);
+    }
+  }
+  return written;
+}
+
 class TGltfBuilder {
  public:
   // besidePrefix: what the names of images beside a .gltf start with.
@@ -311,6 +377,15 @@ class TGltfBuilder {
   // The first pass: the whole document but the buffer's bytes, and the
   // length and place of every buffer view.
   void Plan() {
+    FPlanning = true;
+    FKeepBudget = SceneArrayBytes() / 4 * 3;
+    const size_t meshCount =
+        std::min(FScene.FMesh.size(), static_cast<size_t>(std::max(FScene.FNumMeshes, 0)));
+    FPassOrder.clear();
+    for (size_t i = 0; i < meshCount; ++i) {
+      if (FScene.FMesh[i]) FPassOrder.push_back(FScene.FMesh[i]);
+    }
+    FPassAt = 0;
     for (size_t i = 0; i < FScene.FMaterial.size(); ++i) {
       if (static_cast<int64_t>(i) < FScene.FNumMaterials && FScene.FMaterial[i]) MaterialOf(i);
     }
@@ -347,6 +422,9 @@ class TGltfBuilder {
     // null, which is not: it gets a name.
     if (roots.empty()) FModel.scenes[0].name = "empty";
     if (FBufferLength == 0) FModel.buffers.clear();
+    FPlanning = false;
+    FPassOrder = FEmitted;
+    FPassAt = 0;
   }
 
   // The second pass: the document, its buffer produced view by view.
@@ -661,12 +739,25 @@ class TGltfBuilder {
     FPrimitives = groups;
     if (groups == 0) return out;
 
-    const std::vector<T3DPoint> normals = CornerNormals(FScene, mesh);
+    const std::vector<float>& normals = WrittenNormals(mesh);
     for (size_t j = 0; j < vertexCount && !*skinned; ++j) {
       int32_t b;
       *skinned = BoundBone(mesh, skeleton, j, &b);
     }
     const bool hasMapping = mesh.FMapping.size() >= vertexCount;
+
+    // Each vertex's position (and texture coordinates) as written, made once
+    // for all the corners at it.
+    std::vector<float>& at = FVertexAt;
+    at.resize(3 * vertexCount);
+    for (size_t v = 0; v < vertexCount; ++v) {
+      const TVec3d o = Out(Vec(positions[v]));
+      at[3 * v] = static_cast<float>(Finite(o.X));
+      at[3 * v + 1] = static_cast<float>(Finite(o.Y));
+      at[3 * v + 2] = static_cast<float>(Finite(o.Z));
+    }
+    std::vector<float>& uvAt = FVertexUv;
+    uvAt.clear();
 
     // One vertex per distinct pair of source vertex and normal: the vertices
     // made from each source vertex are chained from `first`. The arrays are
@@ -678,6 +769,14 @@ class TGltfBuilder {
       TPrimitiveArrays& p = out[g];
       const std::vector<uint32_t>& faces = groupFaces[g];
       p.Mapped = hasMapping || Textured(p.Material);
+      if (p.Mapped && uvAt.empty()) {
+        uvAt.resize(2 * vertexCount);
+        for (size_t v = 0; v < vertexCount; ++v) {
+          const TGLMap m = v < mesh.FMapping.size() ? mesh.FMapping[v] : TGLMap{};
+          uvAt[2 * v] = static_cast<float>(Finite(m.TU));
+          uvAt[2 * v + 1] = static_cast<float>(Finite(1.0 - static_cast<double>(m.TV)));
+        }
+      }
       std::fill(first.begin(), first.end(), kNone);
       const size_t most = 3 * faces.size();
       next.resize(most);
@@ -693,30 +792,12 @@ class TGltfBuilder {
       uint32_t made = 0;
       for (uint32_t f : faces) {
         const uint16_t* k = &mesh.FIndices[3 * size_t{f}];
-        TVec3d corners[3];
-        for (int c = 0; c < 3; ++c) corners[c] = Out(Vec(positions[k[c]]));
-        // glTF's front faces turn counter-clockwise; so do those written.
-        // The face's own normal is only needed where a corner has none.
-        bool haveGeometric = false;
-        TVec3d geometric{0, 0, 1};
-        auto cornerNormal = [&](int c) {
-          TVec3d unit;
-          const size_t corner = 3 * size_t{f} + static_cast<size_t>(c);
-          if (corner < normals.size() && Unit(Out(Vec(normals[corner])), &unit)) return unit;
-          if (!haveGeometric) {
-            Unit(Cross(Sub(corners[1], corners[0]), Sub(corners[2], corners[0])), &geometric);
-            haveGeometric = true;
-          }
-          return geometric;
-        };
         for (int c = 0; c < 3; ++c) {
-          const TVec3d n = cornerNormal(c);
-          const float nx = static_cast<float>(n.X), ny = static_cast<float>(n.Y),
-                      nz = static_cast<float>(n.Z);
+          const float* n = &normals[9 * size_t{f} + 3 * static_cast<size_t>(c)];
           uint32_t found = first[k[c]];
-          while (found != kNone && !(nor[3 * size_t{found}] == nx &&
-                                     nor[3 * size_t{found} + 1] == ny &&
-                                     nor[3 * size_t{found} + 2] == nz))
+          while (found != kNone && !(nor[3 * size_t{found}] == n[0] &&
+                                     nor[3 * size_t{found} + 1] == n[1] &&
+                                     nor[3 * size_t{found} + 2] == n[2]))
             found = next[found];
           if (found != kNone) {
             *indices++ = found;
@@ -726,18 +807,9 @@ class TGltfBuilder {
           next[v] = first[k[c]];
           first[k[c]] = made;
           *indices++ = made++;
-          const TVec3d& at = corners[c];
-          pos[3 * v] = static_cast<float>(Finite(at.X));
-          pos[3 * v + 1] = static_cast<float>(Finite(at.Y));
-          pos[3 * v + 2] = static_cast<float>(Finite(at.Z));
-          nor[3 * v] = nx;
-          nor[3 * v + 1] = ny;
-          nor[3 * v + 2] = nz;
-          if (p.Mapped) {
-            const TGLMap m = k[c] < mesh.FMapping.size() ? mesh.FMapping[k[c]] : TGLMap{};
-            p.Uv.data()[2 * v] = static_cast<float>(Finite(m.TU));
-            p.Uv.data()[2 * v + 1] = static_cast<float>(Finite(1.0 - static_cast<double>(m.TV)));
-          }
+          std::memcpy(pos + 3 * v, &at[3 * size_t{k[c]}], 3 * sizeof(float));
+          std::memcpy(nor + 3 * v, n, 3 * sizeof(float));
+          if (p.Mapped) std::memcpy(p.Uv.data() + 2 * v, &uvAt[2 * size_t{k[c]}], 2 * sizeof(float));
           if (*skinned)
             JointsAndWeights(mesh, skeleton, k[c], p.Joints.data() + 4 * v,
                              p.Weights.data() + 4 * v);
@@ -751,6 +823,71 @@ class TGltfBuilder {
       p.Weights.Cut(4 * size_t{made});
     }
     return out;
+  }
+
+  // The mesh's written normals (MakeWrittenNormals), which cost more to make
+  // than the rest of its arrays: those made in the first pass are kept for
+  // the second as long as all kept take no more memory than three quarters
+  // of the scene's own arrays (so the export's peak stays near the load's);
+  // the second pass hands each back as it comes to its mesh, and makes the
+  // others again.
+  const std::vector<float>& WrittenNormals(const TGL3DSMesh& mesh) {
+    auto kept = FKeptNormals.find(&mesh);
+    if (kept != FKeptNormals.end()) {
+      if (FPlanning) return kept->second;
+      FNormals = std::move(kept->second);
+      FKeptNormals.erase(kept);
+      return FNormals;
+    }
+    std::vector<float> written;
+    if (FAhead.valid() && FAheadMesh == &mesh) {
+      written = FAhead.get();
+    } else {
+      StartAhead(mesh);
+      written = MakeWrittenNormals(FScene, mesh, FMirrored);
+    }
+    const size_t bytes = written.size() * sizeof(float);
+    if (FPlanning && FKeptBytes + bytes <= FKeepBudget) {
+      FKeptBytes += bytes;
+      return FKeptNormals.emplace(&mesh, std::move(written)).first->second;
+    }
+    FNormals = std::move(written);
+    return FNormals;
+  }
+
+  // Starts making the normals of the mesh the pass comes to after `mesh`
+  // on a thread of their own, where they are not kept and are worth a
+  // thread: the two meshes' normals are made at once, and the next one's
+  // while this one's arrays are made.
+  void StartAhead(const TGL3DSMesh& mesh) {
+    if (FAhead.valid()) FAhead.wait();  // one whose mesh made no arrays
+    FAhead = {};
+    while (FPassAt < FPassOrder.size() && FPassOrder[FPassAt] != &mesh) ++FPassAt;
+    if (FPassAt + 1 >= FPassOrder.size()) return;
+    const TGL3DSMesh* next = FPassOrder[FPassAt + 1];
+    constexpr int32_t kWorthAThread = 3 * 4096;  // corners
+    if (next->FNumIndices < kWorthAThread || FKeptNormals.count(next) ||
+        std::thread::hardware_concurrency() < 2)
+      return;
+    FAheadMesh = next;
+    FAhead = std::async(std::launch::async, [this, next] {
+      return MakeWrittenNormals(FScene, *next, FMirrored);
+    });
+  }
+
+  // What the scene's meshes' arrays take.
+  size_t SceneArrayBytes() const {
+    size_t bytes = 0;
+    for (const TGL3DSMesh* mesh : FScene.FMesh) {
+      if (!mesh) continue;
+      const TGL3DSMesh& m = *mesh;
+      bytes += m.FVertex.size() * sizeof(m.FVertex[0]) + m.FVNormal.size() * sizeof(m.FVNormal[0]) +
+               m.FMapping.size() * sizeof(m.FMapping[0]) + m.FIndices.size() * sizeof(m.FIndices[0]) +
+               m.FNormalIndices.size() * sizeof(m.FNormalIndices[0]) +
+               m.FMatID.size() * sizeof(m.FMatID[0]) +
+               m.FSmoothingGroup.size() * sizeof(m.FSmoothingGroup[0]);
+    }
+    return bytes;
   }
 
   // 65535 would be the primitive restart value of 16-bit indices.
@@ -795,6 +932,7 @@ class TGltfBuilder {
     FSources.push_back({firstView, [this, &mesh, skeleton](const TEmit& emit) {
                           EmitMesh(mesh, skeleton, emit);
                         }});
+    FEmitted.push_back(&mesh);
 
     tinygltf::Node node;
     node.name = out.name;
@@ -1061,6 +1199,16 @@ class TGltfBuilder {
   size_t FPrimitives = 0;
   std::vector<std::vector<uint32_t>> FGroupFaces;
   std::vector<uint16_t> FNarrow;
+  bool FPlanning = false;
+  std::unordered_map<const TGL3DSMesh*, std::vector<float>> FKeptNormals;
+  size_t FKeptBytes = 0, FKeepBudget = 0;
+  std::vector<float> FNormals;  // the mesh at hand's, when not kept
+  std::vector<const TGL3DSMesh*> FEmitted;    // the meshes the second pass makes, in order
+  std::vector<const TGL3DSMesh*> FPassOrder;  // the meshes the pass at hand comes to
+  size_t FPassAt = 0;                         // where in it the pass is
+  const TGL3DSMesh* FAheadMesh = nullptr;
+  std::future<std::vector<float>> FAhead;     // that mesh's written normals, on their way
+  std::vector<float> FVertexAt, FVertexUv;  // its vertices' positions and coordinates as written
   std::map<size_t, int> FMaterials;
   std::map<int, int> FTextures;  // image index -> texture
   const TImagePlace FImagePlace;

@@ -150,6 +150,57 @@ TEST(GltfExport, ModelsBuiltInCode) {
   ExpectValid(exports);
 }
 
+// A model of several meshes of thousands of smoothed faces each: the writer
+// keeps some meshes' normals from its first pass to its second, makes the
+// others again, and makes two meshes' at once; every corner must still get
+// the normal of its own mesh and face.
+TEST(GltfExport, ManyLargeSmoothMeshesKeepEachCornersNormal) {
+  T3DSFileDesc file;
+  file.Materials = {T3DSMaterialDesc{}};
+  file.Materials[0].Name = "Stone";
+  constexpr int kSide = 50;  // 5,000 faces a mesh
+  for (int m = 0; m < 7; ++m) {
+    T3DSObjectDesc o;
+    o.Name = "Ripple" + std::to_string(m);
+    for (int j = 0; j <= kSide; ++j) {
+      for (int i = 0; i <= kSide; ++i) {
+        const float z = std::sin(0.3f * static_cast<float>(i + m)) * std::cos(0.2f * static_cast<float>(j));
+        o.Vertices.push_back({static_cast<float>(i), static_cast<float>(j + 60 * m), z});
+      }
+    }
+    T3DSGroupDesc group;
+    group.Material = "Stone";
+    for (int j = 0; j < kSide; ++j) {
+      for (int i = 0; i < kSide; ++i) {
+        const auto a = static_cast<uint16_t>(j * (kSide + 1) + i);
+        const auto b = static_cast<uint16_t>(a + 1), c = static_cast<uint16_t>(a + kSide + 1),
+                   d = static_cast<uint16_t>(c + 1);
+        o.Faces.push_back({a, b, d});
+        o.Faces.push_back({a, d, c});
+      }
+    }
+    for (size_t f = 0; f < o.Faces.size(); ++f) {
+      group.Faces.push_back(static_cast<uint16_t>(f));
+      // Meshes of one group, of groups by quarter and of a bit per face.
+      o.Smoothing.push_back(m % 3 == 0 ? 1u : m % 3 == 1 ? 1u << (f * 4 / o.Faces.size()) : 1u << (f % 4));
+    }
+    o.Groups = {group};
+    file.Objects.push_back(o);
+  }
+  TScratchDir dir;
+  const std::string model = dir.Write("ripples.3ds", Write3DS(file));
+  TGLTall3DSMesh scene;
+  LoadModel(scene, model);
+  const std::vector<std::string> written = ExportBoth(scene, dir.Path(), "ripples");
+  for (const std::string& out : written) {
+    SCOPED_TRACE(out);
+    TAiScene imported = Import(out);
+    ASSERT_TRUE(imported);
+    ExpectSameAsScene(scene, *imported);
+  }
+  ExpectValid(written);
+}
+
 // Models whose export used to be invalid with exit 0: each now gives a file
 // the validator accepts (and assimp reads), holding what the row says.
 TEST(GltfExport, EdgeModelsGiveValidFiles) {
