@@ -29,6 +29,7 @@
 #include <tiny_gltf.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -221,12 +222,11 @@ class TBase64Sink : public TByteSink {
       if (FUsed + 4 > kBlock) Send();
       const size_t n = std::min(groups, (kBlock - FUsed) / 4);
       char* o = FText.get() + FUsed;
+      const char* pairs = DigitPairs();
       for (size_t g = 0; g < n; ++g, p += 3, o += 4) {
         const uint32_t v = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
-        o[0] = kDigits[v >> 18];
-        o[1] = kDigits[(v >> 12) & 63];
-        o[2] = kDigits[(v >> 6) & 63];
-        o[3] = kDigits[v & 63];
+        std::memcpy(o, pairs + 2 * (v >> 12), 2);
+        std::memcpy(o + 2, pairs + 2 * (v & 4095), 2);
       }
       FUsed += 4 * n;
       groups -= n;
@@ -243,6 +243,19 @@ class TBase64Sink : public TByteSink {
  private:
   static constexpr char kDigits[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+  // The two digits of every 12 bits.
+  static const char* DigitPairs() {
+    static const auto pairs = [] {
+      std::array<char, 2 * 4096> table{};
+      for (size_t v = 0; v < 4096; ++v) {
+        table[2 * v] = kDigits[v >> 6];
+        table[2 * v + 1] = kDigits[v & 63];
+      }
+      return table;
+    }();
+    return pairs.data();
+  }
 
   void Encode(const uint8_t* b, size_t n) {
     const uint32_t v = (uint32_t{b[0]} << 16) | (n > 1 ? uint32_t{b[1]} << 8 : 0) |
