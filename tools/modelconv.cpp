@@ -184,13 +184,23 @@ static int Run(int argc, char** argv) {
       options.ModelFile = in;
       options.TexturePath = textures.SearchPath;
       options.Warnings = &scene.FWarnings;
+      options.WarningsFail = strict;
       const size_t loadWarnings = scene.FWarnings.size();
-      SaveGltfToFile(scene, out, options);
-      const std::vector<std::string> exportWarnings(
-          scene.FWarnings.begin() + static_cast<std::ptrdiff_t>(loadWarnings), scene.FWarnings.end());
-      PrintWarnings(kTool, in, exportWarnings);
-      if (strict && !exportWarnings.empty())
-        return FileError(kTool, in, "the export had warnings (--strict)", kExitFailed);
+      auto exportWarnings = [&] {
+        return std::vector<std::string>(
+            scene.FWarnings.begin() + static_cast<std::ptrdiff_t>(loadWarnings),
+            scene.FWarnings.end());
+      };
+      try {
+        SaveGltfToFile(scene, out, options);
+      } catch (const std::exception&) {
+        PrintWarnings(kTool, in, exportWarnings());
+        if (strict && !exportWarnings().empty())
+          return FileError(kTool, in, "the export had warnings (--strict); nothing written",
+                           kExitFailed);
+        throw;
+      }
+      PrintWarnings(kTool, in, exportWarnings());
     }
   } catch (const std::exception& e) {
     return ReportFailure(kTool, out, e);

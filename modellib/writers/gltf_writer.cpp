@@ -379,7 +379,9 @@ class TGltfBuilder {
         FBesidePrefix(std::move(besidePrefix)) {
     std::vector<std::string> ignored;
     std::vector<std::string>& warnings = options.Warnings ? *options.Warnings : ignored;
+    const size_t before = warnings.size();
     FImages = GltfImages(scene, options.ModelFile, options.TexturePath, warnings);
+    FWarnings = warnings.size() - before;
     FModel.asset.version = "2.0";
     FModel.asset.generator = "cristallo modellib";
     FModel.buffers.emplace_back();
@@ -388,8 +390,12 @@ class TGltfBuilder {
   }
 
   // The first pass: the whole document but the buffer's bytes, and the
-  // length and place of every buffer view.
+  // length and place of every buffer view. Refuses to go on where warnings
+  // are failures and the export has any.
   void Plan() {
+    if (FOptions.WarningsFail && FWarnings > 0)
+      throw ModelError("ExportWarnings", "the export had " + std::to_string(FWarnings) +
+                                             (FWarnings == 1 ? " warning" : " warnings"));
     FPlanning = true;
     FKeepBudget = SceneArrayBytes() / 4 * 3;
     const size_t meshCount =
@@ -1213,6 +1219,7 @@ class TGltfBuilder {
   std::vector<std::vector<uint32_t>> FGroupFaces;
   std::vector<uint16_t> FNarrow;
   bool FPlanning = false;
+  size_t FWarnings = 0;  // the export's own
   std::unordered_map<const TGL3DSMesh*, std::vector<float>> FKeptNormals;
   size_t FKeptBytes = 0, FKeepBudget = 0;
   std::vector<float> FNormals;  // the mesh at hand's, when not kept

@@ -78,6 +78,10 @@ struct TGltfOptions {
   // Where the export's warnings go (each texture map left out, and why);
   // none: they are dropped. A tool passes its scene's FWarnings.
   std::vector<std::string>* Warnings = nullptr;
+  // A warning is a failure: the export writes nothing (no image beside a
+  // .gltf either) and raises ModelError "ExportWarnings" once every warning
+  // is in Warnings (a tool's --strict).
+  bool WarningsFail = false;
 };
 
 // Whether a GLB container holds a JSON chunk and a binary chunk of these

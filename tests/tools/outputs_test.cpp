@@ -170,6 +170,20 @@ TEST(ToolOutputs, WarningsAndStrict) {
       "warning: chunk 0x4D4D at byte 0 runs past the end of the file (it reaches byte " +
       std::to_string(whole.size()) + ", the file has " + std::to_string(whole.size() / 2) +
       " bytes): the file is cut short and was read as far as it goes\n";
+  // A whole file whose only warning comes with the export: its texture
+  // image is nowhere.
+  T3DSFileDesc texturedDesc;
+  texturedDesc.Materials.resize(1);
+  texturedDesc.Materials[0].Name = "Wood";
+  texturedDesc.Materials[0].TextureFile = "gone.bmp";
+  T3DSObjectDesc triangle;
+  triangle.Vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  triangle.Faces = {{0, 1, 2}};
+  triangle.Groups = {{"Wood", {0}}};
+  texturedDesc.Objects = {triangle};
+  const std::string textured = dir.Write("textured.3ds", Write3DS(texturedDesc));
+  const std::string textureWarning =
+      "modelconv: " + textured + ": warning: texture \"gone.bmp\" of material \"Wood\" not found\n";
   const std::string out = dir.File("out.glb");
   const struct {
     const char* Program;
@@ -192,6 +206,11 @@ TEST(ToolOutputs, WarningsAndStrict) {
       {MODELCONV_PATH, {"--strict", cut, out}, 1,
        "modelconv: " + cut + ": " + cutWarning + "modelconv: " + cut +
            ": the load had warnings (--strict); nothing written\n",
+       false},
+      {MODELCONV_PATH, {textured, out}, 0, textureWarning, true},
+      {MODELCONV_PATH, {"--strict", textured, out}, 1,
+       textureWarning + "modelconv: " + textured +
+           ": the export had warnings (--strict); nothing written\n",
        false},
       {MODELSHOT_PATH, {cut, "--strict", dir.File("out.png")}, 1,
        "modelshot: " + cut + ": " + cutWarning + "modelshot: " + cut +
