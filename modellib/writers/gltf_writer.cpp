@@ -325,6 +325,9 @@ struct TPrimitiveArrays {
   TScratch<uint32_t> Indices;
 };
 
+// A 3DS scene's vector (`mirrored`) in glTF's axes: its Z turned round.
+TVec3d GltfAxes(const TVec3d& v, bool mirrored) { return mirrored ? TVec3d{v.X, v.Y, -v.Z} : v; }
+
 // The normal written at each corner of a mesh's faces (three floats at
 // 9f + 3j for corner j of face f, for the faces whose vertices are in range):
 // its corner normal in glTF's axes (`mirrored` for a 3DS scene's) at unit
@@ -332,9 +335,7 @@ struct TPrimitiveArrays {
 // counter-clockwise; so do those written). Reads the scene only.
 std::vector<float> MakeWrittenNormals(const TGLTall3DSMesh& scene, const TGL3DSMesh& mesh,
                                       bool mirrored) {
-  const auto out = [mirrored](const TVec3d& v) {
-    return mirrored ? TVec3d{v.X, v.Y, -v.Z} : v;
-  };
+  const auto out = [mirrored](const TVec3d& v) { return GltfAxes(v, mirrored); };
   const std::vector<T3DPoint> positions = ModelSpaceVertices(scene, mesh);
   const size_t vertexCount =
       std::min(positions.size(), static_cast<size_t>(std::max(mesh.FNumVertex, 0)));
@@ -715,7 +716,7 @@ class TGltfBuilder {
 
   // ---- meshes
 
-  TVec3d Out(const TVec3d& v) const { return FMirrored ? TVec3d{v.X, v.Y, -v.Z} : v; }
+  TVec3d Out(const TVec3d& v) const { return GltfAxes(v, FMirrored); }
 
   // The primitives of a mesh, as the header describes them; none when it
   // has no whole face. Called in both passes, with the same result.
