@@ -336,9 +336,10 @@ TVec3d GltfAxes(const TVec3d& v, bool mirrored) { return mirrored ? TVec3d{v.X, 
 std::vector<float> MakeWrittenNormals(const TGLTall3DSMesh& scene, const TGL3DSMesh& mesh,
                                       bool mirrored) {
   const auto out = [mirrored](const TVec3d& v) { return GltfAxes(v, mirrored); };
-  const std::vector<T3DPoint> positions = ModelSpaceVertices(scene, mesh);
+  // The vertices in model space only where a face's own normal is needed.
+  std::vector<T3DPoint> positions;
   const size_t vertexCount =
-      std::min(positions.size(), static_cast<size_t>(std::max(mesh.FNumVertex, 0)));
+      std::min(mesh.FVertex.size(), static_cast<size_t>(std::max(mesh.FNumVertex, 0)));
   const size_t faceCount =
       std::min(mesh.FIndices.size(), static_cast<size_t>(std::max(mesh.FNumIndices, 0))) / 3;
   const std::vector<T3DPoint> normals = CornerNormals(scene, mesh);
@@ -353,6 +354,7 @@ std::vector<float> MakeWrittenNormals(const TGLTall3DSMesh& scene, const TGL3DSM
       const size_t corner = 3 * f + c;
       if (corner >= normals.size() || !Unit(out(Vec(normals[corner])), &unit)) {
         if (!haveGeometric) {
+          if (positions.empty()) positions = ModelSpaceVertices(scene, mesh);
           TVec3d corners[3];
           for (int i = 0; i < 3; ++i) corners[i] = out(Vec(positions[k[i]]));
           Unit(Cross(Sub(corners[1], corners[0]), Sub(corners[2], corners[0])), &geometric);
