@@ -74,7 +74,7 @@ void WalkChunks(const std::string& f, size_t begin, size_t end, std::vector<TObj
 
 TEST(ModelInfo, LoadsEveryCorpusFileWithTheCountsTheFileHolds) {
   const char* corpus = std::getenv("CRISTALLO_CORPUS_DIR");
-  ASSERT_NE(corpus, nullptr);
+  if (!corpus || !*corpus) GTEST_SKIP() << "no corpus";
   TScratchDir scratch;
   int files = 0;
   for (const auto& entry :
