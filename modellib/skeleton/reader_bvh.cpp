@@ -317,6 +317,8 @@ class TBvhReader {
   }
 
   void CreateBone(std::string_view name, int32_t parent) {
+    // A bone declared after frame lines gets keys for them too (FinishKeys).
+    if (FKeysFor >= 0) CheckKeyBudget(int64_t{FMyBone} + 1, FKeysFor);
     FMyBone = CheckedAdd<int32_t>(FMyBone, 1);
     auto* bone = new TGL3DSBone(&FSkeleton);
     FSkeleton.FNumBones = FMyBone;
@@ -344,16 +346,7 @@ class TBvhReader {
     const int32_t frame = ++FSkeleton.FCurrentFrame;
     const size_t f = static_cast<size_t>(frame - 1);
     const size_t keys = static_cast<size_t>(FSkeleton.FNumFrames);
-    // Every bone holds a key per declared frame. In a file whose bones each
-    // take a value per frame that is at most one key per two bytes; the
-    // margin leaves room for bones without channels, but not for enough of
-    // them to ask for memory out of all proportion to the file.
-    if (static_cast<uint64_t>(FMyBone) * keys > FKeyBudget)
-      throw RangeError("Range check error: " + Declares(FSkeleton.FNumFrames) + " but holds " +
-                       Count(FSkeleton.FCurrentFrame - 1 + FrameLinesLeft(), "frame line") +
-                       "; keys for every frame of its " + Count(FMyBone, "bone") +
-                       " would take more memory than a file of " + Count(FTextSize, "byte") +
-                       " justifies");
+    CheckKeyBudget(FMyBone, FSkeleton.FNumFrames);
     FKeysFor = FSkeleton.FNumFrames;
     FFrameFields.Reset(line);
     int64_t k = 0;
@@ -422,6 +415,19 @@ class TBvhReader {
       bone.FNumTranslateFrames = FKeysFor;
       bone.FNumRotateFrames = FKeysFor;
     }
+  }
+
+  // Every bone holds a key per declared frame. In a file whose bones each
+  // take a value per frame that is at most one key per two bytes; the margin
+  // leaves room for bones without channels, but not for enough of them to
+  // ask for memory out of all proportion to the file.
+  void CheckKeyBudget(int64_t bones, int64_t keys) const {
+    if (static_cast<uint64_t>(bones) * static_cast<uint64_t>(keys) > FKeyBudget)
+      throw RangeError("Range check error: " + Declares(FSkeleton.FNumFrames) + " but holds " +
+                       Count(FSkeleton.FCurrentFrame - 1 + FrameLinesLeft(), "frame line") +
+                       "; keys for every frame of its " + Count(bones, "bone") +
+                       " would take more memory than a file of " + Count(FTextSize, "byte") +
+                       " justifies");
   }
 
   static std::string Count(int64_t n, const char* what) {

@@ -337,6 +337,13 @@ TEST(BvhReader, DamagedFiles) {
        "Range check error: the file declares 2000000 frames but holds 2 frame lines; keys for "
        "every frame of its 1 bone would take more memory than a file of 98 bytes justifies",
        7, 1},
+      {"a bone after the frame lines, whose keys would pass what memory allows for the file",
+       head + "Frames: 1000000\n1 2 3\nROOT B\n{\n}\n", "RangeError",
+       "Range check error: the file declares 1000000 frames but holds 1 frame line; keys for "
+       "every frame of its 2 bones would take more memory than a file of " +
+           std::to_string((head + "Frames: 1000000\n1 2 3\nROOT B\n{\n}\n").size()) +
+           " bytes justifies",
+       8, 1},
       {"negative frame count", head + "Frames: -1\n1 2 3\n", "RangeError", "Range check error", 6,
        1},
       {"frame line with too few values", head + "Frames: 2\n1 2 3\n1 2\n", "ListIndexError",
