@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 
@@ -11,16 +12,62 @@
 #include "modellib/scene_look.h"
 #include "modellib/textures/scene_textures.h"
 
-TSceneLook MakeSceneLook(const TGLTall3DSMesh& Scene) {
+TShortNormal ShortNormal(const T3DPoint& N) {
+  auto fixed = [](float v) {
+    // NaN fails both tests and gives 0.
+    const float c = v > 1.0f ? 1.0f : v < -1.0f ? -1.0f : v == v ? v : 0.0f;
+    return static_cast<int16_t>(std::lround(c * 32767.0f));
+  };
+  return {fixed(N.X), fixed(N.Y), fixed(N.Z)};
+}
+
+namespace {
+
+std::vector<TShortNormal> ShortCornerNormals(const TGLTall3DSMesh& scene, const TGL3DSMesh& mesh) {
+  const std::vector<T3DPoint> normals = CornerNormals(scene, mesh);
+  std::vector<TShortNormal> out(normals.size());
+  for (size_t c = 0; c < normals.size(); ++c) out[c] = ShortNormal(normals[c]);
+  return out;
+}
+
+// Releases the memory, not only the contents.
+template <typename TArray>
+void GiveUp(TArray& array) {
+  TArray().swap(array);
+}
+
+// The meshes are the scene's own (FMesh holds pointers): `release` changes
+// them, which only MakeSceneLookForDrawing asks for.
+TSceneLook MakeLook(const TGLTall3DSMesh& scene, bool release) {
   TSceneLook look;
-  look.FCornerNormals.resize(Scene.FMesh.size());
-  const size_t meshes = std::min<size_t>(std::max(Scene.FNumMeshes, 0), Scene.FMesh.size());
+  look.FCornerNormals.resize(scene.FMesh.size());
+  const size_t meshes = std::min<size_t>(std::max(scene.FNumMeshes, 0), scene.FMesh.size());
   for (size_t i = 0; i < meshes; ++i) {
-    if (Scene.FMesh[i]) look.FCornerNormals[i] = CornerNormals(Scene, *Scene.FMesh[i]);
+    TGL3DSMesh* mesh = scene.FMesh[i];
+    if (!mesh) continue;
+    look.FCornerNormals[i] = ShortCornerNormals(scene, *mesh);
+    if (release) {
+      GiveUp(mesh->FaceNormal);
+      GiveUp(mesh->FVNormal);
+      GiveUp(mesh->FNormalIndices);
+      GiveUp(mesh->FSmoothingGroup);
+    }
   }
-  look.FTextured.assign(Scene.FMaterial.size(), 0);
-  look.FMapping.resize(Scene.FMaterial.size());
+  look.FTextured.assign(scene.FMaterial.size(), 0);
+  look.FMapping.resize(scene.FMaterial.size());
   return look;
+}
+
+}  // namespace
+
+TSceneLook MakeSceneLook(const TGLTall3DSMesh& Scene) {
+  return MakeLook(Scene, false);
+}
+
+TSceneLook MakeSceneLookForDrawing(TGLTall3DSMesh& Scene) { return MakeLook(Scene, true); }
+
+void RefreshCornerNormals(const TGLTall3DSMesh& Scene, TSceneLook& Look) {
+  Look.FCornerNormals = MakeLook(Scene, false).FCornerNormals;
 }
 
 namespace {
@@ -89,21 +136,34 @@ void LoadSceneTextures(TGLTall3DSMesh& Scene, TSceneLook& Look, const std::strin
 
 namespace {
 
-void RenderMesh(TGLTall3DSMesh& scene, TGL3DSMesh& mesh, const std::vector<T3DPoint>& normals,
-                const TSceneLook& look) {
+// Triangles between two glFlush calls. A software rasterizer keeps every
+// triangle of a frame binned until the frame is flushed: tens of megabytes
+// for a model of millions of faces, unless it is told to draw what it has.
+constexpr size_t kTrianglesPerFlush = size_t{1} << 16;
+
+void RenderMesh(TGLTall3DSMesh& scene, TGL3DSMesh& mesh, const std::vector<TShortNormal>& normals,
+                const TSceneLook& look, size_t& unflushed) {
   int64_t MatID = -1;
   const TMappingTransform* mapping = nullptr;
   const size_t faces =
       std::min<size_t>(mesh.FNumIndices < 0 ? 0 : mesh.FNumIndices, mesh.FIndices.size()) / 3;
   static const TGLMap kNoMapping;
-  static const T3DPoint kNoNormal;
+  static const TShortNormal kNoNormal;
   // Textured faces are lit white, so that the picture shows in its own
   // colours (the map takes the place of the diffuse colour, as in the
   // modelling programs); the caller's lighting and colour come back after.
   bool whitened = false;
+  // Faces of one material go between one glBegin and glEnd; state changes
+  // (a material, a flush) close it first, as they must.
+  bool open = false;
+  auto close = [&open] {
+    if (open) glEnd();
+    open = false;
+  };
   for (size_t f = 0; f < faces; ++f) {
     const uint32_t id = f < mesh.FMatID.size() ? mesh.FMatID[f] : kNoMaterial;
     if (id != MatID) {
+      close();
       MatID = id;
       mapping = nullptr;
       if (whitened) {
@@ -132,30 +192,37 @@ void RenderMesh(TGLTall3DSMesh& scene, TGL3DSMesh& mesh, const std::vector<T3DPo
                            mesh.FIndices[3 * f + 2]};
     const size_t vertices = mesh.FVertex.size();
     if (k[0] >= vertices || k[1] >= vertices || k[2] >= vertices) continue;
-    glBegin(GL_TRIANGLES);
+    if (!open) glBegin(GL_TRIANGLES);
+    open = true;
     for (size_t j = 0; j < 3; ++j) {
-      const T3DPoint& n = 3 * f + j < normals.size() ? normals[3 * f + j] : kNoNormal;
-      glNormal3f(n.X, n.Y, n.Z);
+      const TShortNormal& n = 3 * f + j < normals.size() ? normals[3 * f + j] : kNoNormal;
+      glNormal3sv(&n.X);
       const TGLMap& m = k[j] < mesh.FMapping.size() ? mesh.FMapping[k[j]] : kNoMapping;
       const TGLMap t = mapping ? mapping->Apply(m) : m;
       glTexCoord2f(t.TU, t.TV);
       glVertex3fv(&mesh.FVertex[k[j]].X);
     }
-    glEnd();
+    if (++unflushed == kTrianglesPerFlush) {
+      close();
+      glFlush();
+      unflushed = 0;
+    }
   }
+  close();
   if (whitened) glPopAttrib();
 }
 
 }  // namespace
 
 void RenderSceneLook(TGLTall3DSMesh& Scene, const TSceneLook& Look) {
-  static const std::vector<T3DPoint> kNone;
+  static const std::vector<TShortNormal> kNone;
+  size_t unflushed = 0;
   const int64_t n = std::min<int64_t>(Scene.FNumMeshes, static_cast<int64_t>(Scene.FRenderOrder.size()));
   for (int64_t m = 0; m < n; ++m) {
     const int32_t i = Scene.FRenderOrder[m];
     if (i < 0 || static_cast<size_t>(i) >= Scene.FMesh.size() || !Scene.FMesh[i]) continue;
     const size_t at = static_cast<size_t>(i);
     RenderMesh(Scene, *Scene.FMesh[at], at < Look.FCornerNormals.size() ? Look.FCornerNormals[at] : kNone,
-               Look);
+               Look, unflushed);
   }
 }

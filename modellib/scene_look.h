@@ -14,10 +14,21 @@
 
 class TGLTall3DSMesh;
 
+// A unit normal in 16-bit fixed point (32767 = 1), as glNormal3sv takes it:
+// half the memory of three floats, and finer than lighting can show.
+struct TShortNormal {
+  int16_t X = 0, Y = 0, Z = 0;
+  bool operator==(const TShortNormal&) const = default;
+};
+
+// N (each coordinate in [-1, 1]; beyond is clamped, NaN gives 0) rounded to
+// the nearest step.
+TShortNormal ShortNormal(const T3DPoint& N);
+
 struct TSceneLook {
   // Per entry of the scene's FMesh: CornerNormals of that mesh (empty for an
   // empty entry).
-  std::vector<std::vector<T3DPoint>> FCornerNormals;
+  std::vector<std::vector<TShortNormal>> FCornerNormals;
   // Per entry of FMaterial: whether a texture image is bound to it, and the
   // map of its texture coordinates.
   std::vector<uint8_t> FTextured;
@@ -27,6 +38,20 @@ struct TSceneLook {
 // Corner normals of every mesh; no texture. Needs no GL context. Call again
 // after vertices move (a pose).
 TSceneLook MakeSceneLook(const TGLTall3DSMesh& Scene);
+
+// Makes the look's corner normals again from the scene as it stands: after
+// a pose has moved its vertices (and turned its stored normals), or a frame
+// of keyframer motion has put placed copies in its FMesh. The textures stay.
+void RefreshCornerNormals(const TGLTall3DSMesh& Scene, TSceneLook& Look);
+
+// MakeSceneLook for a scene that is only drawn from now on and never moves
+// (a static model in a viewer, one picture): each mesh gives up the arrays
+// its corner normals come from and drawing does not use (FaceNormal,
+// FVNormal, FNormalIndices, FSmoothingGroup) as soon as its normals are made.
+// The look then takes less memory than those arrays did, at every step. The
+// scene draws through the look only: TGLTall3DSMesh::Render, poses and the
+// writers need the arrays given up.
+TSceneLook MakeSceneLookForDrawing(TGLTall3DSMesh& Scene);
 
 // Finds, decodes and uploads into the current GL context the texture image of
 // every textured material (FindTexture's rules from ModelFile's folder, then

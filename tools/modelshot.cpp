@@ -475,7 +475,8 @@ static int Run(int argc, char** argv) {
   TGL3DSModel model;
   model.Scene = scene.get();
   model.FileName = o.Model;
-  auto look = std::make_shared<TSceneLook>(MakeSceneLook(*scene));
+  // One picture of the scene as it now stands: nothing else reads it.
+  auto look = std::make_shared<TSceneLook>(MakeSceneLookForDrawing(*scene));
   const size_t loadWarnings = scene->FWarnings.size();
   if (o.Textures.Textures) LoadSceneTextures(*scene, *look, o.Model, o.Textures.SearchPath);
   model.FLook = look;

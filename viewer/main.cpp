@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <memory>
@@ -60,6 +61,9 @@ std::optional<double> StartFrame;
 std::unique_ptr<TViewerAnimation> Animation;
 std::optional<TPlayback> Playback;
 std::string ShownTitle;
+// The frame the model was last posed at (none yet): a paused motion is not
+// posed again every frame.
+double ShownFrame = std::numeric_limits<double>::quiet_NaN();
 
 constexpr double kFarPlane = 100.0;
 constexpr const char* kTitle = "Caricamento di un modello 3DS";
@@ -86,13 +90,16 @@ void OpenGL_CreateList() {
     Model.Scene->FMasterScale = 0.25f;
     LoadModelFile(*Model.Scene, ModelFile, ContentFormat);
   }
+  Animation = MakeAnimation(Model);
   if (Named && Model.Scene) {
-    auto look = std::make_shared<TSceneLook>(MakeSceneLook(*Model.Scene));
+    // A model that does not move is only drawn from now on, so its look may
+    // take the place of the arrays its normals are made from.
+    auto look = std::make_shared<TSceneLook>(Animation ? MakeSceneLook(*Model.Scene)
+                                                       : MakeSceneLookForDrawing(*Model.Scene));
     if (Textures) LoadSceneTextures(*Model.Scene, *look, ModelFile, TexturePath);
     Model.FLook = look;
     PrintWarnings(TToolName{"viewer", "viewer [MODEL]"}, ModelFile, Model.Scene->FWarnings);
   }
-  Animation = MakeAnimation(Model);
   TSceneBounds bounds;
   // Framed for the first view; turning it later keeps its size. A moving
   // model is framed over its whole motion, so it never leaves the view.
@@ -149,7 +156,14 @@ void OpenGL_Keyboard() {
 void OpenGL_Animate() {
   if (!Animation || !Playback) return;
   const double now = Now();
-  Animation->ShowFrame(Playback->Frame(now));
+  const double frame = Playback->Frame(now);
+  if (frame != ShownFrame) {
+    Animation->ShowFrame(frame);
+    // The pose moved the vertices, or put other meshes in the scene's
+    // place: the shading follows them.
+    if (Model.FLook && Model.Scene) RefreshCornerNormals(*Model.Scene, *Model.FLook);
+    ShownFrame = frame;
+  }
   const std::string title = std::string(kTitle) + " - " + Playback->Label(now);
   if (title != ShownTitle) {
     SetWindowTextA(hWindow, title.c_str());

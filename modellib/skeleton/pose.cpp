@@ -496,6 +496,53 @@ void TMeshSkin::Carry(const std::vector<CLSMatrix>* pose, std::span<T3DPoint> ou
   }
 }
 
+void TMeshSkin::PoseDirections(const std::vector<CLSMatrix>& pose,
+                               std::span<const uint32_t> vertexOf,
+                               std::span<const T3DPoint> rest, std::span<T3DPoint> out) const {
+  if (vertexOf.size() != rest.size() || out.size() != rest.size())
+    throw std::length_error("TMeshSkin: directions and their vertices differ in number");
+  // Each bone's turn from the bind pose to the pose; its translation plays
+  // no part in a direction.
+  std::vector<TMat> deform(FToModel.size());
+  std::vector<uint8_t> posed(FToModel.size(), 0);
+  for (int32_t b : FUsedBones) {
+    const size_t bi = static_cast<size_t>(b);
+    if (bi >= pose.size() || bi >= FBindInverse.size()) continue;
+    TMat inverse;
+    std::copy(FBindInverse[bi].begin(), FBindInverse[bi].end(), inverse.m);
+    deform[bi] = Multiply(FromCLS(pose[bi]), inverse);
+    deform[bi].m[12] = deform[bi].m[13] = deform[bi].m[14] = 0;
+    posed[bi] = 1;
+  }
+  std::vector<int32_t> boneOf(FRest.size(), -1);
+  for (const TRun& run : FRuns) std::fill_n(boneOf.begin() + run.Start, run.Count, run.Bone);
+  for (size_t i = 0; i < rest.size(); ++i) {
+    out[i] = rest[i];
+    const size_t v = vertexOf[i];
+    if (v >= boneOf.size() || boneOf[v] < 0) continue;
+    const TVec3d n = Vec(rest[i]);
+    TVec3d sum{0, 0, 0};
+    // The blends are in vertex order, as the set-up met them.
+    const auto blend = std::lower_bound(FBlends.begin(), FBlends.end(), v,
+                                        [](const TBlend& b, size_t at) { return b.Vertex < at; });
+    if (blend != FBlends.end() && blend->Vertex == v) {
+      for (int k = 0; k < blend->Count; ++k) {
+        const size_t b = static_cast<size_t>(blend->Bones[k]);
+        const TVec3d q = b < posed.size() && posed[b] ? Apply(deform[b], n) : n;
+        sum = {sum.X + blend->Weights[k] * q.X, sum.Y + blend->Weights[k] * q.Y,
+               sum.Z + blend->Weights[k] * q.Z};
+      }
+    } else {
+      const size_t b = static_cast<size_t>(boneOf[v]);
+      sum = b < posed.size() && posed[b] ? Apply(deform[b], n) : n;
+    }
+    const double length = std::sqrt(sum.X * sum.X + sum.Y * sum.Y + sum.Z * sum.Z);
+    if (!(length > 0) || !std::isfinite(length)) continue;
+    out[i] = {static_cast<float>(sum.X / length), static_cast<float>(sum.Y / length),
+              static_cast<float>(sum.Z / length)};
+  }
+}
+
 std::vector<T3DPoint> SkinnedVertices(const TGLTall3DSMesh& scene, const TGL3DSMesh& mesh,
                                       const std::vector<CLSMatrix>& pose) {
   std::vector<T3DPoint> out(mesh.FVertex.begin(), mesh.FVertex.end());

@@ -182,6 +182,14 @@ class TMeshSkin {
   void Pose(const std::vector<CLSMatrix>& pose, std::span<T3DPoint> out) const;
   // The bind pose: where the file put every vertex (as ModelSpaceVertices).
   void ModelSpace(std::span<T3DPoint> out) const;
+  // Directions that stand in model space in the bind pose (the normals a
+  // file stores) turned with the pose: direction i by the rotation of each
+  // bone that vertex vertexOf[i] follows, blended by their shares and made
+  // unit length again, into out[i]. A direction whose vertex is on no bone
+  // or out of range, or whose turned sum has no length, stays as it is.
+  // vertexOf, rest and out have the same size.
+  void PoseDirections(const std::vector<CLSMatrix>& pose, std::span<const uint32_t> vertexOf,
+                      std::span<const T3DPoint> rest, std::span<T3DPoint> out) const;
 
  private:
   using TAffine = std::array<double, 16>;

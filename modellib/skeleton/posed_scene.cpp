@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "modellib/corner_normals.h"
 #include "modellib/fit.h"
 #include "modellib/scene.h"
 #include "modellib/vector.h"
@@ -42,10 +43,14 @@ TPosedScene::TPosedScene(TGLTall3DSMesh& scene) : FScene(scene) {
   if (!skeleton) return;
   FPoser.emplace(*skeleton);
   const std::vector<CLSMatrix> bind = FPoser->Bind();
+  const bool stored = KeepsStoredNormals(scene);
   const size_t meshes =
       std::min(scene.FMesh.size(), static_cast<size_t>(std::max(scene.FNumMeshes, 0)));
   for (size_t i = 0; i < meshes; ++i) {
-    if (TGL3DSMesh* mesh = scene.FMesh[i]) FMeshes.push_back({mesh, TMeshSkin(scene, *mesh, bind)});
+    TGL3DSMesh* mesh = scene.FMesh[i];
+    if (!mesh) continue;
+    FMeshes.push_back({mesh, TMeshSkin(scene, *mesh, bind), {}, {}});
+    if (stored) StoredNormals(*mesh, &FMeshes.back());
   }
 }
 
@@ -72,6 +77,24 @@ void TPosedScene::Place(const std::vector<CLSMatrix>* pose) {
       posed.Skin.ModelSpace(out);
     }
     if (!mesh.FaceNormal.empty()) FaceNormals(mesh);
+    if (posed.RestNormals.empty() || mesh.FVNormal.size() != posed.RestNormals.size()) continue;
+    if (pose) {
+      posed.Skin.PoseDirections(*pose, posed.NormalVertex, posed.RestNormals, mesh.FVNormal);
+    } else {
+      std::copy(posed.RestNormals.begin(), posed.RestNormals.end(), mesh.FVNormal.begin());
+    }
+  }
+}
+
+void TPosedScene::StoredNormals(const TGL3DSMesh& mesh, TPosedMesh* posed) {
+  if (mesh.FVNormal.empty() || mesh.FNormalIndices.empty()) return;
+  posed->RestNormals.assign(mesh.FVNormal.begin(), mesh.FVNormal.end());
+  posed->NormalVertex.assign(mesh.FVNormal.size(), UINT32_MAX);
+  const size_t corners = std::min(mesh.FNormalIndices.size(), mesh.FIndices.size());
+  for (size_t c = 0; c < corners; ++c) {
+    const size_t n = mesh.FNormalIndices[c];
+    if (n < posed->NormalVertex.size() && posed->NormalVertex[n] == UINT32_MAX)
+      posed->NormalVertex[n] = mesh.FIndices[c];
   }
 }
 

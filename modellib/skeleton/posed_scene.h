@@ -3,6 +3,7 @@
 // vertices to any frame, as often as a viewer playing the motion needs.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -30,8 +31,10 @@ class TPosedScene {
   // of the frame (SkinnedVertices of PoseAt(frame)), and a mesh that has face
   // normals gets them recomputed for the new positions as CalcFaceNormals
   // does (a face whose corner lies outside the vertices, which is never
-  // drawn, gets a zero normal instead of an error). Nothing changes when the
-  // scene is not Skinned.
+  // drawn, gets a zero normal instead of an error). Normals the file stores
+  // (FVNormal of a scene whose corner normals keep them) turn with the
+  // vertex of the first corner that names them (TMeshSkin::PoseDirections).
+  // Nothing changes when the scene is not Skinned.
   void PoseAt(double frame);
   // The same with the bind pose: where the file put every vertex.
   void ShowBindPose();
@@ -47,8 +50,13 @@ class TPosedScene {
   struct TPosedMesh {
     TGL3DSMesh* Mesh;
     TMeshSkin Skin;
+    // The stored normals as loaded and the vertex each turns with; empty
+    // when the mesh's normals are made from its faces.
+    std::vector<T3DPoint> RestNormals;
+    std::vector<uint32_t> NormalVertex;
   };
   void Place(const std::vector<CLSMatrix>* pose);
+  static void StoredNormals(const TGL3DSMesh& mesh, TPosedMesh* posed);
 
   TGLTall3DSMesh& FScene;
   std::optional<TSkeletonPoser> FPoser;

@@ -4,6 +4,8 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -140,7 +142,8 @@ TEST_F(Look, CornerNormalsReachTheLightingPerCorner) {
   auto scene = Square("");
   scene->FMaterial[0]->FHasTextureMap = false;
   TSceneLook look = MakeSceneLook(*scene);
-  look.FCornerNormals[0] = {{0, 0, 1}, {1, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 0, 1}};
+  const TShortNormal z = ShortNormal({0, 0, 1}), x = ShortNormal({1, 0, 0});
+  look.FCornerNormals[0] = {z, x, x, z, x, z};
   glEnable(GL_LIGHTING);
   glEnable(GL_LIGHT0);
   const GLfloat direction[4] = {0, 0, 1, 0}, white[4] = {1, 1, 1, 1}, black[4] = {0, 0, 0, 1};
@@ -156,6 +159,47 @@ TEST_F(Look, CornerNormalsReachTheLightingPerCorner) {
   EXPECT_LT(red(61), 25);
   EXPECT_GT(red(32), 60);
   EXPECT_LT(red(32), 200);
+}
+
+TEST(ShortNormals, RoundClampAndRefuseNaN) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    T3DPoint In;
+    TShortNormal Out;
+  } cases[] = {
+      {{0, 0, 1}, {0, 0, 32767}},
+      {{-1, 0.5f, 0}, {-32767, 16384, 0}},  // 16383.5 rounds away from zero
+      {{2, -7, 1e30f}, {32767, -32767, 32767}},
+      {{nan, 0, -nan}, {0, 0, 0}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShortNormal(c.In), c.Out) << c.In.X << " " << c.In.Y;
+}
+
+TEST_F(Look, ALookForDrawingHasTheSameNormalsAndGivesUpTheArraysBehindThem) {
+  // A roof: two faces at an angle in one smoothing group, so the shared
+  // corners take a normal made from both faces.
+  auto scene = Square("");
+  TGL3DSMesh& mesh = *scene->FMesh[0];
+  mesh.FVertex = std::vector<T3DPoint>{{-1, 0, 0}, {0, 0, 1}, {0, 1, 1},
+                                       {-1, 1, 0}, {1, 0, 0}, {1, 1, 0}};
+  mesh.FIndices = std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 1, 4, 5, 1, 5, 2};
+  mesh.FMapping = std::vector<TGLMap>(6);
+  mesh.FNumVertex = 6;
+  mesh.FNumIndices = 12;
+  mesh.FMatID = std::vector<uint16_t>{0, 0, 0, 0};
+  mesh.FSmoothingGroup = std::vector<uint32_t>{1, 1, 1, 1};
+  mesh.CalcFaceNormals();
+  const TSceneLook kept = MakeSceneLook(*scene);
+  ASSERT_FALSE(mesh.FaceNormal.empty());
+  const TSceneLook drawn = MakeSceneLookForDrawing(*scene);
+  EXPECT_EQ(drawn.FCornerNormals, kept.FCornerNormals);
+  // The ridge's corners lean neither way: smoothing reached them.
+  EXPECT_EQ(kept.FCornerNormals[0][1].X, 0);
+  EXPECT_EQ(std::abs(kept.FCornerNormals[0][1].Z), 32767);
+  EXPECT_EQ(mesh.FaceNormal.capacity(), 0u);
+  EXPECT_EQ(mesh.FSmoothingGroup.capacity(), 0u);
+  EXPECT_EQ(mesh.FVNormal.capacity(), 0u);
+  EXPECT_EQ(mesh.FNormalIndices.capacity(), 0u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // plays them: every pose is the one a fresh scene gets, whatever came before.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,6 +110,35 @@ TEST(PosedScene, AFaceWithACornerPastTheVerticesGetsNoNormalAndNoError) {
   EXPECT_EQ(mesh.FaceNormal[1].Y, 0);
   EXPECT_EQ(mesh.FaceNormal[1].Z, 0);
   EXPECT_NE(mesh.FaceNormal[2].Z, 0) << "the others are the pose's";
+}
+
+TEST(PosedScene, StoredNormalsTurnWithTheirBonesAndComeBackInTheBindPose) {
+  // The bar's faces with normals along +y as the file stores them: the
+  // root's stay, the arm's turn its quarter turn about z with it.
+  std::string text = BendingBar();
+  const std::string normals = "1\n0 0 1\n";
+  text.replace(text.find(normals), normals.size(), "2\n0 1 0\n0 1 0\n");
+  for (const char* face : {"0 4 5 6 0 0 0 1", "0 4 6 7 0 0 0 1"}) {
+    const std::string from = face, to = from.substr(0, 8) + "1 1 1 1";
+    text.replace(text.find(from), from.size(), to);
+  }
+  auto scene = Load(text);
+  TGL3DSMesh& mesh = *scene->FMesh[0];
+  ASSERT_EQ(mesh.FVNormal.size(), 2u);
+  const std::vector<T3DPoint> stored(mesh.FVNormal.begin(), mesh.FVNormal.end());
+  TPosedScene posed(*scene);
+  posed.PoseAt(11);
+  EXPECT_NEAR(mesh.FVNormal[0].Y, 1, 1e-6);
+  EXPECT_NEAR(std::abs(mesh.FVNormal[1].X), 1, 1e-6);
+  EXPECT_NEAR(mesh.FVNormal[1].Y, 0, 1e-6);
+  // The arm's normal turned the way its faces did.
+  // The arm's length (+x in the bind pose) turned to +y or -y, and its
+  // normal (+y) to the x opposite.
+  const float along = mesh.FVertex[5].Y - mesh.FVertex[4].Y;
+  ASSERT_NEAR(std::abs(along), 3.5, 1e-4);
+  EXPECT_NEAR(mesh.FVNormal[1].X, along > 0 ? -1 : 1, 1e-6);
+  posed.ShowBindPose();
+  ExpectSamePoints(mesh.FVNormal, stored);
 }
 
 TEST(PosedScene, AnUnskinnedSceneStaysAsItIs) {

@@ -137,6 +137,46 @@ std::string SlidingBox3DS() {
   return Write3DSKeyframer(file, kf);
 }
 
+// SlidingBox3DS's box twice: its own node on the left and an instance of it
+// on the right, each sliding a little (the keyframer then plays).
+std::string BoxAndItsInstance3DS() {
+  T3DSObjectDesc box;
+  box.Name = "Box";
+  for (int k = 0; k < 8; ++k)
+    box.Vertices.push_back({k & 1 ? 5.0f : -5.0f, k & 2 ? 5.0f : -5.0f, k & 4 ? 5.0f : -5.0f});
+  const uint16_t faces[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
+                                 {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
+  for (const auto& f : faces) box.Faces.push_back({f[0], f[1], f[2]});
+  T3DSFileDesc file;
+  file.Objects = {box};
+  TKeyframerDesc kf;
+  kf.Range = {{0, 60}};
+  TNodeDesc own, instance;
+  own.Id = 0, own.Name = "Box";
+  own.Tracks = {{kTrackPos, {Key(0, {-16, 0, 0}), Key(60, {-14, 0, 0})}}};
+  instance.Id = 1, instance.Name = "Box", instance.Instance = "copy";
+  instance.Tracks = {{kTrackPos, {Key(0, {14, 0, 0}), Key(60, {16, 0, 0})}}};
+  kf.Nodes = {own, instance};
+  return Write3DSKeyframer(file, kf);
+}
+
+// The mean brightness (sum of the channels) of the lit pixels left or right
+// of the picture's middle column.
+double MeanBrightness(const x11harness::Image& image, bool right) {
+  double sum = 0;
+  long count = 0;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = right ? image.width / 2 : 0; x < (right ? image.width : image.width / 2); ++x) {
+      const uint32_t p = image.rgb[static_cast<size_t>(y) * image.width + x];
+      const int b = int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF) + int(p & 0xFF);
+      if (b <= 24) continue;
+      sum += b;
+      ++count;
+    }
+  }
+  return count ? sum / static_cast<double>(count) : 0;
+}
+
 class ViewerMotion : public ::testing::TestWithParam<Build> {
  protected:
   void SetUp() override {
@@ -321,6 +361,19 @@ TEST_P(ViewerMotion, A3DSKeyframerMovesItsObjectsAtThirtyFramesASecond) {
   const long paused = Frame();
   Pause(700);
   EXPECT_EQ(Frame(), paused) << "Space stops it";
+  EndWithEscape();
+}
+
+TEST_P(ViewerMotion, AKeyframerInstanceIsShadedLikeItsOriginal) {
+  // The instance is a mesh the loaded scene does not have: its shading is
+  // made for each frame's meshes, not taken from the loaded ones.
+  FFolder.Write("two.3ds", BoxAndItsInstance3DS());
+  Open({"--fit", "--frame", "30", "two.3ds"});
+  const x11harness::Image image = Grab("box_and_instance");
+  const double left = MeanBrightness(image, false), right = MeanBrightness(image, true);
+  EXPECT_GT(left, 60) << "the box is drawn and lit";
+  // Mirror images of each other but for the light's place.
+  EXPECT_NEAR(right, left, 0.08 * left) << "the instance is lit as the box is";
   EndWithEscape();
 }
 
