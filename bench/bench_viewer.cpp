@@ -10,7 +10,9 @@
 // big model's peak less that, over the input's size, is what the model costs,
 // and it is the figure held to the target.
 //
-//   xvfb-run -a -s "-screen 0 1280x1024x24" bench_viewer [--rounds N]
+//   xvfb-run -a -s "-screen 0 1280x1024x24" bench_viewer [--rounds N] [--before VIEWER]
+//
+// --before adds the same rows for an earlier build's viewer, in the same run.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/big_3ds.h"
@@ -44,10 +47,10 @@ struct TViewerRuns {
   bool Succeeded = true;
 };
 
-TViewerRuns RunViewer(const std::string& folder, const std::string& model, int rounds) {
-  const std::vector<std::string> command = {VIEWER_DRIVER, VIEWER,  folder,       folder + "/shot.png",
-                                            "--draw-ms",   "2000",  "--",         "--fit",
-                                            model};
+TViewerRuns RunViewer(const std::string& viewer, const std::string& folder,
+                      const std::string& model, int rounds) {
+  const std::vector<std::string> command = {
+      VIEWER_DRIVER, viewer, folder, folder + "/shot.png", "--draw-ms", "2000", "--", "--fit", model};
   std::vector<double> peaks, seconds;
   TViewerRuns result;
   for (int i = 0; i < rounds; ++i) {
@@ -65,11 +68,16 @@ TViewerRuns RunViewer(const std::string& folder, const std::string& model, int r
 
 int main(int argc, char** argv) {
   int rounds = 3;
+  std::string before;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
       rounds = std::max(1, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--before") == 0 && i + 1 < argc) {
+      before = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: bench_viewer [--rounds N]   (on a display: xvfb-run -a ...)\n");
+      std::fprintf(stderr,
+                   "usage: bench_viewer [--rounds N] [--before VIEWER]   (on a display: "
+                   "xvfb-run -a ...)\n");
       return 2;
     }
   }
@@ -103,21 +111,29 @@ int main(int argc, char** argv) {
   CacheFile(input);
 
   const std::string folderPath = std::filesystem::path(input).parent_path().string();
-  const TViewerRuns sample = RunViewer(folderPath, SAMPLE_MODEL, rounds);
-  const TViewerRuns big = RunViewer(folderPath, input, rounds);
-  const double model = (big.PeakMB - sample.PeakMB) / (size / kMB);
-  const bool met = sample.Succeeded && big.Succeeded && model <= kTarget;
-
-  std::printf("Viewer runs (draw, drag, Escape), %d each, medians; input 3DS %.1f MB.\n\n", rounds,
-              size / kMB);
-  std::printf("%-24s %9s %8s %9s\n", "model", "peak MB", "s", "peak x");
-  std::printf("%-24s %9.1f %8.2f %9s\n", "sample (fixed cost)", sample.PeakMB, sample.Seconds,
-              "-");
-  std::printf("%-24s %9.1f %8.2f %9.2f\n", "100 MB 3DS", big.PeakMB, big.Seconds,
-              big.PeakMB / (size / kMB));
-  std::printf("\nthe model's share: (%.1f - %.1f) MB / %.1f MB = %.2f x input (target %.1f): %s\n",
-              big.PeakMB, sample.PeakMB, size / kMB, model, kTarget,
-              !sample.Succeeded || !big.Succeeded ? "FAILED" : met ? "met" : "not met");
+  std::printf("Viewer runs (draw, drag, Escape), %d each, medians; input 3DS %.1f MB.\n"
+              "model's share = (big model's peak - sample's peak) / input.\n\n",
+              rounds, size / kMB);
+  std::printf("%-7s %-20s %9s %8s %9s %9s %7s %6s\n", "viewer", "model", "peak MB", "s",
+              "peak x", "share x", "target", "met");
+  std::vector<std::pair<std::string, std::string>> builds;
+  if (!before.empty()) builds.emplace_back("before", before);
+  builds.emplace_back("after", VIEWER);
+  bool met = true;
+  for (const auto& [name, viewer] : builds) {
+    const TViewerRuns sample = RunViewer(viewer, folderPath, SAMPLE_MODEL, rounds);
+    const TViewerRuns big = RunViewer(viewer, folderPath, input, rounds);
+    const double share = (big.PeakMB - sample.PeakMB) / (size / kMB);
+    const bool succeeded = sample.Succeeded && big.Succeeded;
+    const bool judged = name == "after";
+    if (judged) met = succeeded && share <= kTarget;
+    std::printf("%-7s %-20s %9.1f %8.2f %9s %9s %7s %6s\n", name.c_str(), "sample (fixed cost)",
+                sample.PeakMB, sample.Seconds, "-", "-", "-", sample.Succeeded ? "" : "FAILED");
+    std::printf("%-7s %-20s %9.1f %8.2f %9.2f %9.2f %7.1f %6s\n", name.c_str(), "100 MB 3DS",
+                big.PeakMB, big.Seconds, big.PeakMB / (size / kMB), share, kTarget,
+                !succeeded ? "FAILED" : !judged ? "-" : met ? "yes" : "no");
+    std::fflush(stdout);
+  }
   return met ? 0 : 1;
 }
 #endif
