@@ -145,6 +145,18 @@ void TOutputFile::Write(const void* data, std::size_t size) {
     Close();
     Fail(kWriteError, kWriteText, error);
   }
+  FWritten += size;
+#ifdef __linux__
+  // Commit waits until the whole file is on the disk. The disk starts on
+  // each stretch as soon as it is written, while the rest is being made, so
+  // that little is left to wait for at the end.
+  constexpr std::uint64_t kStretch = std::uint64_t{8} << 20;
+  if (!FTemporary.empty() && FWritten - FStartedTo >= kStretch && std::fflush(FFile) == 0) {
+    (void)sync_file_range(fileno(FFile), static_cast<off_t>(FStartedTo),
+                          static_cast<off_t>(FWritten - FStartedTo), SYNC_FILE_RANGE_WRITE);
+    FStartedTo = FWritten;
+  }
+#endif
 }
 
 void TOutputFile::Commit() {

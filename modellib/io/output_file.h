@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -52,6 +53,9 @@ class TOutputFile {
   std::string FTemporary;  // empty when written straight through
   std::FILE* FFile = nullptr;
   bool FCommitted = false;
+  // Bytes written, and how many of them the system was asked to start
+  // putting on the disk (see Write).
+  std::uint64_t FWritten = 0, FStartedTo = 0;
 };
 
 // Writes the bytes to the file through TOutputFile, whole or not at all.

@@ -10,8 +10,8 @@
 //   (AddAccessor); a mesh's arrays are measured, their bounds taken, and let
 //   go (AddPlanned), its source making them again (EmitMesh). The costly part
 //   of a mesh's arrays, its corner normals, is kept from the first pass for
-//   the second within a budget of the scene's own size, and made two meshes
-//   at a time, on two threads (WrittenNormals).
+//   the second within a budget of the scene's own size, and made a few
+//   meshes ahead of the one at hand, on threads of their own (WrittenNormals).
 // - Write (second pass) has tinygltf write the document with the buffer
 //   empty, puts the planned length in its place, and streams the buffer view
 //   by view from the sources (WriteBuffer): raw after the GLB header, or as
@@ -33,6 +33,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -445,6 +446,7 @@ class TGltfBuilder {
     if (roots.empty()) FModel.scenes[0].name = "empty";
     if (FBufferLength == 0) FModel.buffers.clear();
     FPlanning = false;
+    DropAhead();
     FPassOrder = FEmitted;
     FPassAt = 0;
   }
@@ -852,8 +854,16 @@ class TGltfBuilder {
   // the second as long as all kept take no more memory than three quarters
   // of the scene's own arrays (so the export's peak stays near the load's);
   // the second pass hands each back as it comes to its mesh, and makes the
-  // others again.
+  // others again. Either pass makes those of the meshes that follow ahead
+  // (StartAhead).
   const std::vector<float>& WrittenNormals(const TGL3DSMesh& mesh) {
+    while (FPassAt < FPassOrder.size() && FPassOrder[FPassAt] != &mesh) ++FPassAt;
+    // Meshes passed without arrays leave theirs unused.
+    while (!FAhead.empty() && FAhead.front().At < FPassAt) {
+      FAhead.front().Normals.wait();
+      FAhead.pop_front();
+    }
+    StartAhead();
     auto kept = FKeptNormals.find(&mesh);
     if (kept != FKeptNormals.end()) {
       if (FPlanning) return kept->second;
@@ -862,10 +872,10 @@ class TGltfBuilder {
       return FNormals;
     }
     std::vector<float> written;
-    if (FAhead.valid() && FAheadMesh == &mesh) {
-      written = FAhead.get();
+    if (!FAhead.empty() && FAhead.front().At == FPassAt) {
+      written = FAhead.front().Normals.get();
+      FAhead.pop_front();
     } else {
-      StartAhead(mesh);
       written = MakeWrittenNormals(FScene, mesh, FMirrored);
     }
     const size_t bytes = written.size() * sizeof(float);
@@ -877,24 +887,28 @@ class TGltfBuilder {
     return FNormals;
   }
 
-  // Starts making the normals of the mesh the pass comes to after `mesh`
-  // on a thread of their own, where they are not kept and are worth a
-  // thread: the two meshes' normals are made at once, and the next one's
-  // while this one's arrays are made.
-  void StartAhead(const TGL3DSMesh& mesh) {
-    if (FAhead.valid()) FAhead.wait();  // one whose mesh made no arrays
-    FAhead = {};
-    while (FPassAt < FPassOrder.size() && FPassOrder[FPassAt] != &mesh) ++FPassAt;
-    if (FPassAt + 1 >= FPassOrder.size()) return;
-    const TGL3DSMesh* next = FPassOrder[FPassAt + 1];
+  // Starts making the normals of the next kAhead meshes the pass comes to,
+  // each on a thread of its own, where they are not kept and are worth a
+  // thread: the meshes' normals are then made while this one's arrays are,
+  // and the machine's two cores never wait for each other.
+  void StartAhead() {
+    constexpr size_t kAhead = 2;
     constexpr int32_t kWorthAThread = 3 * 4096;  // corners
-    if (next->FNumIndices < kWorthAThread || FKeptNormals.count(next) ||
-        std::thread::hardware_concurrency() < 2)
-      return;
-    FAheadMesh = next;
-    FAhead = std::async(std::launch::async, [this, next] {
-      return MakeWrittenNormals(FScene, *next, FMirrored);
-    });
+    if (std::thread::hardware_concurrency() < 2) return;
+    size_t at = std::max(FPassAt + 1, FAhead.empty() ? 0 : FAhead.back().At + 1);
+    for (; at <= FPassAt + kAhead && at < FPassOrder.size(); ++at) {
+      const TGL3DSMesh* next = FPassOrder[at];
+      if (next->FNumIndices < kWorthAThread || FKeptNormals.count(next)) continue;
+      FAhead.push_back({at, std::async(std::launch::async, [this, next] {
+                          return MakeWrittenNormals(FScene, *next, FMirrored);
+                        })});
+    }
+  }
+
+  // Waits for the normals made ahead that no mesh came to take.
+  void DropAhead() {
+    for (TAhead& ahead : FAhead) ahead.Normals.wait();
+    FAhead.clear();
   }
 
   // What the scene's meshes' arrays take.
@@ -1229,8 +1243,13 @@ class TGltfBuilder {
   std::vector<const TGL3DSMesh*> FEmitted;    // the meshes the second pass makes, in order
   std::vector<const TGL3DSMesh*> FPassOrder;  // the meshes the pass at hand comes to
   size_t FPassAt = 0;                         // where in it the pass is
-  const TGL3DSMesh* FAheadMesh = nullptr;
-  std::future<std::vector<float>> FAhead;     // that mesh's written normals, on their way
+  // Written normals on their way, for the meshes at those places in
+  // FPassOrder, in its order.
+  struct TAhead {
+    size_t At;
+    std::future<std::vector<float>> Normals;
+  };
+  std::deque<TAhead> FAhead;
   std::vector<float> FVertexAt, FVertexUv;  // its vertices' positions and coordinates as written
   std::map<size_t, int> FMaterials;
   std::map<int, int> FTextures;  // image index -> texture
