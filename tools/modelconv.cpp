@@ -185,6 +185,9 @@ static int Run(int argc, char** argv) {
       options.TexturePath = textures.SearchPath;
       options.Warnings = &scene.FWarnings;
       options.WarningsFail = strict;
+      // The scene is only written from here on: the memory of what the
+      // export does not read goes to keeping its work between its passes.
+      options.GivenUpBytes = ReleaseArraysGltfDoesNotRead(scene);
       const size_t loadWarnings = scene.FWarnings.size();
       auto exportWarnings = [&] {
         return std::vector<std::string>(

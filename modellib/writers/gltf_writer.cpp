@@ -31,19 +31,23 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <future>
 #include <limits>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
 #include <thread>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -283,6 +287,99 @@ class TBase64Sink : public TByteSink {
   size_t FCarried = 0;
 };
 
+// Hands the bytes written to it over to another sink on a thread of its
+// own, in blocks, so that what that sink does with them (base64, the file's
+// writes) goes on while the next arrays are made. At most kWaiting blocks
+// wait for it; what it raises comes back from Write or Finish.
+class TPipedSink : public TByteSink {
+ public:
+  explicit TPipedSink(TByteSink& out) : FOut(out), FThread([this] { Run(); }) {}
+  ~TPipedSink() override { Stop(); }
+  TPipedSink(const TPipedSink&) = delete;
+  TPipedSink& operator=(const TPipedSink&) = delete;
+
+  void Write(const void* data, size_t size) override {
+    const auto* p = static_cast<const uint8_t*>(data);
+    while (size > 0) {
+      if (FBlock.size() == kBlock) Send();
+      const size_t n = std::min(size, kBlock - FBlock.size());
+      FBlock.insert(FBlock.end(), p, p + n);
+      p += n;
+      size -= n;
+    }
+  }
+
+  // Hands over the rest and returns once the other sink has taken it all.
+  void Finish() {
+    if (!FBlock.empty()) Send();
+    Stop();
+    if (FError) std::rethrow_exception(FError);
+  }
+
+ private:
+  static constexpr size_t kBlock = 1 << 20;
+  static constexpr size_t kWaiting = 4;
+
+  void Send() {
+    std::unique_lock<std::mutex> lock(FMutex);
+    FRoom.wait(lock, [this] { return FWaiting.size() < kWaiting || FError; });
+    if (FError) std::rethrow_exception(FError);
+    FWaiting.push_back(std::move(FBlock));
+    FBlock.clear();
+    if (!FSpare.empty()) {
+      FBlock = std::move(FSpare.back());
+      FSpare.pop_back();
+    }
+    FBlock.reserve(kBlock);
+    FReady.notify_one();
+  }
+
+  void Run() {
+    for (;;) {
+      std::vector<uint8_t> block;
+      {
+        std::unique_lock<std::mutex> lock(FMutex);
+        FReady.wait(lock, [this] { return !FWaiting.empty() || FDone; });
+        if (FWaiting.empty()) return;
+        block = std::move(FWaiting.front());
+        FWaiting.pop_front();
+      }
+      try {
+        FOut.Write(block.data(), block.size());
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FError = std::current_exception();
+        FWaiting.clear();
+        FRoom.notify_all();
+        return;
+      }
+      std::lock_guard<std::mutex> lock(FMutex);
+      block.clear();
+      FSpare.push_back(std::move(block));
+      FRoom.notify_one();
+    }
+  }
+
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> lock(FMutex);
+      FDone = true;
+    }
+    FReady.notify_one();
+    if (FThread.joinable()) FThread.join();
+  }
+
+  TByteSink& FOut;
+  std::vector<uint8_t> FBlock;  // being filled
+  std::mutex FMutex;
+  std::condition_variable FReady, FRoom;
+  std::deque<std::vector<uint8_t>> FWaiting;
+  std::vector<std::vector<uint8_t>> FSpare;
+  std::exception_ptr FError;
+  bool FDone = false;
+  std::thread FThread;  // last: it starts once the rest is made
+};
+
 std::string Base64(const std::vector<uint8_t>& bytes) {
   std::string text;
   TStringSink sink(text);
@@ -401,7 +498,7 @@ class TGltfBuilder {
       throw ModelError("ExportWarnings", "the export had " + std::to_string(FWarnings) +
                                              (FWarnings == 1 ? " warning" : " warnings"));
     FPlanning = true;
-    FKeepBudget = SceneArrayBytes() / 4 * 3;
+    FKeepBudget = SceneArrayBytes() / 4 * 3 + FOptions.GivenUpBytes;
     const size_t meshCount =
         std::min(FScene.FMesh.size(), static_cast<size_t>(std::max(FScene.FNumMeshes, 0)));
     FPassOrder.clear();
@@ -472,7 +569,7 @@ class TGltfBuilder {
                              ",\n      \"uri\": \"data:application/octet-stream;base64,";
     out.Write(head.data(), head.size());
     TBase64Sink base64(out);
-    WriteBuffer(base64);
+    WriteBufferPiped(base64);
     base64.Finish();
     // The closing quote of the URI and the rest of the document.
     out.Write(json.data() + at + kEmpty.size() - 1, json.size() - at - kEmpty.size() + 1);
@@ -537,7 +634,7 @@ class TGltfBuilder {
     if (FBufferLength > 0) head += u32(binChunk) + std::string("BIN\0", 4);
     out.Write(head.data(), head.size());
     if (FBufferLength == 0) return;
-    WriteBuffer(out);
+    WriteBufferPiped(out);
     static const char kZeros[4] = {};
     out.Write(kZeros, binChunk - FBufferLength);
   }
@@ -605,6 +702,15 @@ class TGltfBuilder {
   int AddFloats(const std::vector<float>& values, int type, size_t components, bool bounds,
                 int target = TINYGLTF_TARGET_ARRAY_BUFFER) {
     return AddAccessor(values, TINYGLTF_COMPONENT_TYPE_FLOAT, type, components, target, bounds);
+  }
+
+  // WriteBuffer with `out` taking the bytes on a thread of its own, where
+  // the machine has a second core.
+  void WriteBufferPiped(TByteSink& out) {
+    if (std::thread::hardware_concurrency() < 2) return WriteBuffer(out);
+    TPipedSink piped(out);
+    WriteBuffer(piped);
+    piped.Finish();
   }
 
   // Writes the buffer: each view's bytes at its planned place.
@@ -1267,6 +1373,24 @@ class TGltfBuilder {
 };
 
 }  // namespace
+
+size_t ReleaseArraysGltfDoesNotRead(TGLTall3DSMesh& scene) {
+  const bool smoothed = !KeepsStoredNormals(scene);
+  size_t bytes = 0;
+  auto release = [&bytes](auto& array) {
+    bytes += array.capacity() * sizeof(array[0]);
+    std::remove_reference_t<decltype(array)>().swap(array);
+  };
+  for (TGL3DSMesh* mesh : scene.FMesh) {
+    if (!mesh) continue;
+    release(mesh->FaceNormal);
+    if (smoothed) {
+      release(mesh->FVNormal);
+      release(mesh->FNormalIndices);
+    }
+  }
+  return bytes;
+}
 
 std::string SaveGltfToBytes(const TGLTall3DSMesh& scene, const TGltfOptions& options) {
   TGltfBuilder builder(scene, options,

@@ -82,7 +82,19 @@ struct TGltfOptions {
   // .gltf either) and raises ModelError "ExportWarnings" once every warning
   // is in Warnings (a tool's --strict).
   bool WarningsFail = false;
+  // Memory the caller gave up for the export (ReleaseArraysGltfDoesNotRead):
+  // the export may keep that many more bytes of its first pass's work for
+  // its second, on top of three quarters of the scene's own arrays.
+  size_t GivenUpBytes = 0;
 };
+
+// Frees the arrays of the scene's meshes that the glTF export does not read:
+// face normals, and for a 3DS scene, whose corner normals come from its
+// smoothing groups, the vertex normals and their indices too. Returns the
+// bytes freed, for TGltfOptions::GivenUpBytes. For a program that loads a
+// model only to write it as glTF: drawing, posing and the .bin writer read
+// those arrays.
+size_t ReleaseArraysGltfDoesNotRead(TGLTall3DSMesh& scene);
 
 // Whether a GLB container holds a JSON chunk and a binary chunk of these
 // sizes: its lengths are 32-bit, so the whole file stays below 4 GiB.

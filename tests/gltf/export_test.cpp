@@ -150,11 +150,9 @@ TEST(GltfExport, ModelsBuiltInCode) {
   ExpectValid(exports);
 }
 
-// A model of several meshes of thousands of smoothed faces each: the writer
-// keeps some meshes' normals from its first pass to its second, makes the
-// others again, and makes two meshes' at once; every corner must still get
-// the normal of its own mesh and face.
-TEST(GltfExport, ManyLargeSmoothMeshesKeepEachCornersNormal) {
+// Seven meshes of 5,000 smoothed faces each (one smoothing group, groups by
+// quarter, a bit per face).
+std::string Ripples3DS() {
   T3DSFileDesc file;
   file.Materials = {T3DSMaterialDesc{}};
   file.Materials[0].Name = "Stone";
@@ -187,8 +185,16 @@ TEST(GltfExport, ManyLargeSmoothMeshesKeepEachCornersNormal) {
     o.Groups = {group};
     file.Objects.push_back(o);
   }
+  return Write3DS(file);
+}
+
+// A model of several meshes of thousands of smoothed faces each: the writer
+// keeps some meshes' normals from its first pass to its second, makes the
+// others again, and makes the next meshes' while it writes one; every corner
+// must still get the normal of its own mesh and face.
+TEST(GltfExport, ManyLargeSmoothMeshesKeepEachCornersNormal) {
   TScratchDir dir;
-  const std::string model = dir.Write("ripples.3ds", Write3DS(file));
+  const std::string model = dir.Write("ripples.3ds", Ripples3DS());
   TGLTall3DSMesh scene;
   LoadModel(scene, model);
   const std::vector<std::string> written = ExportBoth(scene, dir.Path(), "ripples");
@@ -199,6 +205,41 @@ TEST(GltfExport, ManyLargeSmoothMeshesKeepEachCornersNormal) {
     ExpectSameAsScene(scene, *imported);
   }
   ExpectValid(written);
+}
+
+// A program that loads a model only to write it gives up the arrays the
+// export does not read, and the export keeps that much more of its work
+// between its passes: not a byte of the output changes.
+TEST(GltfExport, ArraysGivenUpChangeNoByte) {
+  TScratchDir dir;
+  const std::string files[] = {dir.Write("rich.3ds", Rich3DS()),
+                               dir.Write("skinned.txt", SkinnedMilkShape()),
+                               dir.Write("ripples.3ds", Ripples3DS())};
+  for (const std::string& file : files) {
+    SCOPED_TRACE(file);
+    TGLTall3DSMesh scene;
+    LoadModel(scene, file);
+    std::string before[2];
+    for (bool binary : {false, true}) {
+      TGltfOptions options;
+      options.Binary = binary;
+      before[binary] = SaveGltfToBytes(scene, options);
+    }
+    const bool smoothed = scene.FType == Mesh3DS;
+    const size_t given = ReleaseArraysGltfDoesNotRead(scene);
+    EXPECT_GT(given, 0u);
+    for (const TGL3DSMesh* mesh : scene.FMesh) {
+      EXPECT_TRUE(mesh->FaceNormal.empty());
+      // Stored normals are what a MilkShape model's export writes.
+      EXPECT_EQ(mesh->FVNormal.empty(), smoothed);
+    }
+    for (bool binary : {false, true}) {
+      TGltfOptions options;
+      options.Binary = binary;
+      options.GivenUpBytes = given;
+      EXPECT_TRUE(SaveGltfToBytes(scene, options) == before[binary]) << "binary " << binary;
+    }
+  }
 }
 
 // Models whose export used to be invalid with exit 0: each now gives a file
