@@ -568,9 +568,19 @@ class TGltfBuilder {
                              std::to_string(FBufferLength) +
                              ",\n      \"uri\": \"data:application/octet-stream;base64,";
     out.Write(head.data(), head.size());
-    TBase64Sink base64(out);
-    WriteBufferPiped(base64);
-    base64.Finish();
+    // The text is made here and written on the other thread: the two take
+    // about as long.
+    if (std::thread::hardware_concurrency() < 2) {
+      TBase64Sink base64(out);
+      WriteBuffer(base64);
+      base64.Finish();
+    } else {
+      TPipedSink piped(out);
+      TBase64Sink base64(piped);
+      WriteBuffer(base64);
+      base64.Finish();
+      piped.Finish();
+    }
     // The closing quote of the URI and the rest of the document.
     out.Write(json.data() + at + kEmpty.size() - 1, json.size() - at - kEmpty.size() + 1);
   }
