@@ -172,6 +172,10 @@ class TByteSink {
  public:
   virtual ~TByteSink() = default;
   virtual void Write(const void* data, size_t size) = 0;
+  // Writes the first `size` bytes of a block the caller fills again: a sink
+  // that keeps blocks may take this one and leave another of the same size
+  // in its place.
+  virtual void Hand(std::vector<char>& block, size_t size) { Write(block.data(), size); }
 };
 
 class TStringSink : public TByteSink {
@@ -213,7 +217,7 @@ class TFileSink : public TByteSink {
 // three bytes straight into a block of text that goes out when full.
 class TBase64Sink : public TByteSink {
  public:
-  explicit TBase64Sink(TByteSink& out) : FOut(out), FText(new char[kBlock]) {}
+  explicit TBase64Sink(TByteSink& out) : FOut(out), FText(kBlock) {}
   void Write(const void* data, size_t size) override {
     const auto* p = static_cast<const uint8_t*>(data);
     const uint8_t* end = p + size;
@@ -226,13 +230,8 @@ class TBase64Sink : public TByteSink {
     while (groups > 0) {
       if (FUsed + 4 > kBlock) Send();
       const size_t n = std::min(groups, (kBlock - FUsed) / 4);
-      char* o = FText.get() + FUsed;
-      const char* pairs = DigitPairs();
-      for (size_t g = 0; g < n; ++g, p += 3, o += 4) {
-        const uint32_t v = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
-        std::memcpy(o, pairs + 2 * (v >> 12), 2);
-        std::memcpy(o + 2, pairs + 2 * (v & 4095), 2);
-      }
+      EncodeGroups(p, n, FText.data() + FUsed);
+      p += 3 * n;
       FUsed += 4 * n;
       groups -= n;
     }
@@ -262,11 +261,29 @@ class TBase64Sink : public TByteSink {
     return pairs.data();
   }
 
+  // `groups` whole groups of three bytes as four digits each. Two groups
+  // come from one 8-byte load while eight bytes are there to read.
+  static void EncodeGroups(const uint8_t* p, size_t groups, char* o) {
+    const char* pairs = DigitPairs();
+    const auto put = [pairs](uint32_t v, char* to) {
+      std::memcpy(to, pairs + 2 * (v >> 12), 2);
+      std::memcpy(to + 2, pairs + 2 * (v & 4095), 2);
+    };
+    for (; groups >= 3; groups -= 2, p += 6, o += 8) {
+      uint64_t w = 0;
+      for (int i = 0; i < 8; ++i) w = (w << 8) | p[i];  // big-endian; compiles to a load and a swap
+      put(static_cast<uint32_t>(w >> 40), o);
+      put(static_cast<uint32_t>(w >> 16) & 0xFFFFFF, o + 4);
+    }
+    for (; groups > 0; --groups, p += 3, o += 4)
+      put((uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2], o);
+  }
+
   void Encode(const uint8_t* b, size_t n) {
     const uint32_t v = (uint32_t{b[0]} << 16) | (n > 1 ? uint32_t{b[1]} << 8 : 0) |
                        (n > 2 ? uint32_t{b[2]} : 0);
     if (FUsed + 4 > kBlock) Send();
-    char* o = FText.get() + FUsed;
+    char* o = FText.data() + FUsed;
     o[0] = kDigits[(v >> 18) & 63];
     o[1] = kDigits[(v >> 12) & 63];
     o[2] = n > 1 ? kDigits[(v >> 6) & 63] : '=';
@@ -275,22 +292,22 @@ class TBase64Sink : public TByteSink {
   }
 
   void Send() {
-    FOut.Write(FText.get(), FUsed);
+    FOut.Hand(FText, FUsed);
     FUsed = 0;
   }
 
   static constexpr size_t kBlock = 256 * 1024;  // a multiple of 4
   TByteSink& FOut;
-  std::unique_ptr<char[]> FText;
+  std::vector<char> FText;  // kBlock long
   size_t FUsed = 0;
   uint8_t FCarry[3] = {};
   size_t FCarried = 0;
 };
 
 // Hands the bytes written to it over to another sink on a thread of its
-// own, in blocks, so that what that sink does with them (base64, the file's
-// writes) goes on while the next arrays are made. At most kWaiting blocks
-// wait for it; what it raises comes back from Write or Finish.
+// own, in blocks, so that what that sink does with them (the file's writes)
+// goes on while the next arrays are made. At most kWaiting blocks wait for
+// it; what it raises comes back from Write, Hand or Finish.
 class TPipedSink : public TByteSink {
  public:
   explicit TPipedSink(TByteSink& out) : FOut(out), FThread([this] { Run(); }) {}
@@ -299,9 +316,13 @@ class TPipedSink : public TByteSink {
   TPipedSink& operator=(const TPipedSink&) = delete;
 
   void Write(const void* data, size_t size) override {
-    const auto* p = static_cast<const uint8_t*>(data);
+    const auto* p = static_cast<const char*>(data);
     while (size > 0) {
-      if (FBlock.size() == kBlock) Send();
+      if (FBlock.size() == kBlock) {
+        const size_t full = FBlock.size();
+        Queue(FBlock, full);
+        FBlock.clear();
+      }
       const size_t n = std::min(size, kBlock - FBlock.size());
       FBlock.insert(FBlock.end(), p, p + n);
       p += n;
@@ -309,9 +330,22 @@ class TPipedSink : public TByteSink {
     }
   }
 
+  // The block itself goes to the other thread; the caller gets a spare one
+  // of the same size.
+  void Hand(std::vector<char>& block, size_t size) override {
+    if (!FBlock.empty()) {
+      const size_t full = FBlock.size();
+      Queue(FBlock, full);
+      FBlock.clear();
+    }
+    const size_t length = block.size();
+    Queue(block, size);
+    block.resize(length);
+  }
+
   // Hands over the rest and returns once the other sink has taken it all.
   void Finish() {
-    if (!FBlock.empty()) Send();
+    if (!FBlock.empty()) Queue(FBlock, FBlock.size());
     Stop();
     if (FError) std::rethrow_exception(FError);
   }
@@ -320,23 +354,25 @@ class TPipedSink : public TByteSink {
   static constexpr size_t kBlock = 1 << 20;
   static constexpr size_t kWaiting = 4;
 
-  void Send() {
+  // Puts the first `size` bytes of the block in the queue and leaves a spare
+  // block (or an empty one) in its place.
+  void Queue(std::vector<char>& block, size_t size) {
     std::unique_lock<std::mutex> lock(FMutex);
     FRoom.wait(lock, [this] { return FWaiting.size() < kWaiting || FError; });
     if (FError) std::rethrow_exception(FError);
-    FWaiting.push_back(std::move(FBlock));
-    FBlock.clear();
+    block.resize(size);
+    FWaiting.push_back(std::move(block));
+    block = {};
     if (!FSpare.empty()) {
-      FBlock = std::move(FSpare.back());
+      block = std::move(FSpare.back());
       FSpare.pop_back();
     }
-    FBlock.reserve(kBlock);
     FReady.notify_one();
   }
 
   void Run() {
     for (;;) {
-      std::vector<uint8_t> block;
+      std::vector<char> block;
       {
         std::unique_lock<std::mutex> lock(FMutex);
         FReady.wait(lock, [this] { return !FWaiting.empty() || FDone; });
@@ -354,7 +390,6 @@ class TPipedSink : public TByteSink {
         return;
       }
       std::lock_guard<std::mutex> lock(FMutex);
-      block.clear();
       FSpare.push_back(std::move(block));
       FRoom.notify_one();
     }
@@ -370,11 +405,11 @@ class TPipedSink : public TByteSink {
   }
 
   TByteSink& FOut;
-  std::vector<uint8_t> FBlock;  // being filled
+  std::vector<char> FBlock;  // being filled by Write
   std::mutex FMutex;
   std::condition_variable FReady, FRoom;
-  std::deque<std::vector<uint8_t>> FWaiting;
-  std::vector<std::vector<uint8_t>> FSpare;
+  std::deque<std::vector<char>> FWaiting;
+  std::vector<std::vector<char>> FSpare;  // written blocks, their sizes kept
   std::exception_ptr FError;
   bool FDone = false;
   std::thread FThread;  // last: it starts once the rest is made
