@@ -9,9 +9,10 @@
 //   (key frames, inverse bind matrices) keep their bytes in the source
 //   (AddAccessor); a mesh's arrays are measured, their bounds taken, and let
 //   go (AddPlanned), its source making them again (EmitMesh). The costly part
-//   of a mesh's arrays, its corner normals, is kept from the first pass for
-//   the second within a budget of the scene's own size, and made a few
-//   meshes ahead of the one at hand, on threads of their own (WrittenNormals).
+//   of a mesh's arrays, its vertices' normals and the indices that share
+//   them, is kept from the first pass for the second within a budget of the
+//   scene's own size (Keep, Restore); corner normals are made a few meshes
+//   ahead of the one at hand, on threads of their own (WrittenNormals).
 // - Write (second pass) has tinygltf write the document with the buffer
 //   empty, puts the planned length in its place, and streams the buffer view
 //   by view from the sources (WriteBuffer): raw after the GLB header, or as
@@ -456,6 +457,24 @@ struct TPrimitiveArrays {
   TScratch<float> Pos, Nor, Uv, Weights;
   TScratch<uint16_t> Joints;
   TScratch<uint32_t> Indices;
+  TScratch<uint16_t> Source;  // the mesh vertex each vertex is made from
+};
+
+// What the first pass keeps of a mesh's primitive for the second, which
+// makes the rest from the scene again: the costly part, its vertices'
+// normals and the indices that share them, with the mesh vertex each vertex
+// is made from.
+struct TKeptPrimitive {
+  int Material = -1;
+  bool Mapped = false;
+  std::vector<float> Nor;
+  std::vector<uint16_t> Source;
+  std::vector<uint16_t> Narrow;  // the indices, where they are written in 16 bits
+  std::vector<uint32_t> Wide;    // or else
+};
+struct TKeptMesh {
+  bool Skinned = false;
+  std::vector<TKeptPrimitive> Primitives;
 };
 
 // A 3DS scene's vector (`mirrored`) in glTF's axes: its Z turned round.
@@ -877,6 +896,15 @@ class TGltfBuilder {
   // has no whole face. Called in both passes, with the same result.
   std::vector<TPrimitiveArrays>& MeshArrays(const TGL3DSMesh& mesh, const TGLSkeleton* skeleton,
                                             bool* skinned) {
+    if (!FPlanning) {
+      auto kept = FKeptMeshes.find(&mesh);
+      if (kept != FKeptMeshes.end()) {
+        ComeTo(mesh);
+        Restore(mesh, skeleton, kept->second, skinned);
+        FKeptMeshes.erase(kept);
+        return FArrays;
+      }
+    }
     const std::vector<T3DPoint> positions = ModelSpaceVertices(FScene, mesh);
     const size_t vertexCount =
         std::min(positions.size(), static_cast<size_t>(std::max(mesh.FNumVertex, 0)));
@@ -925,12 +953,7 @@ class TGltfBuilder {
     // for all the corners at it.
     std::vector<float>& at = FVertexAt;
     at.resize(3 * vertexCount);
-    for (size_t v = 0; v < vertexCount; ++v) {
-      const TVec3d o = Out(Vec(positions[v]));
-      at[3 * v] = static_cast<float>(Finite(o.X));
-      at[3 * v + 1] = static_cast<float>(Finite(o.Y));
-      at[3 * v + 2] = static_cast<float>(Finite(o.Z));
-    }
+    for (size_t v = 0; v < vertexCount; ++v) WrittenPosition(positions[v], &at[3 * v]);
     std::vector<float>& uvAt = FVertexUv;
     uvAt.clear();
 
@@ -946,11 +969,7 @@ class TGltfBuilder {
       p.Mapped = hasMapping || Textured(p.Material);
       if (p.Mapped && uvAt.empty()) {
         uvAt.resize(2 * vertexCount);
-        for (size_t v = 0; v < vertexCount; ++v) {
-          const TGLMap m = v < mesh.FMapping.size() ? mesh.FMapping[v] : TGLMap{};
-          uvAt[2 * v] = static_cast<float>(Finite(m.TU));
-          uvAt[2 * v + 1] = static_cast<float>(Finite(1.0 - static_cast<double>(m.TV)));
-        }
+        for (size_t v = 0; v < vertexCount; ++v) WrittenUv(mesh, v, &uvAt[2 * v]);
       }
       std::fill(first.begin(), first.end(), kNone);
       const size_t most = 3 * faces.size();
@@ -961,6 +980,7 @@ class TGltfBuilder {
       p.Uv.Reset(p.Mapped ? 2 * most : 0);
       p.Joints.Reset(*skinned ? 4 * most : 0);
       p.Weights.Reset(*skinned ? 4 * most : 0);
+      p.Source.Reset(most);
       uint32_t* indices = p.Indices.data();
       float* pos = p.Pos.data();
       float* nor = p.Nor.data();
@@ -982,6 +1002,7 @@ class TGltfBuilder {
           next[v] = first[k[c]];
           first[k[c]] = made;
           *indices++ = made++;
+          p.Source.data()[v] = k[c];
           std::memcpy(pos + 3 * v, &at[3 * size_t{k[c]}], 3 * sizeof(float));
           std::memcpy(nor + 3 * v, n, 3 * sizeof(float));
           if (p.Mapped) std::memcpy(p.Uv.data() + 2 * v, &uvAt[2 * size_t{k[c]}], 2 * sizeof(float));
@@ -996,46 +1017,116 @@ class TGltfBuilder {
       p.Uv.Cut(2 * size_t{made});
       p.Joints.Cut(4 * size_t{made});
       p.Weights.Cut(4 * size_t{made});
+      p.Source.Cut(made);
     }
+    if (FPlanning) Keep(mesh, *skinned);
     return out;
   }
 
-  // The mesh's written normals (MakeWrittenNormals), which cost more to make
-  // than the rest of its arrays: those made in the first pass are kept for
+  // A vertex's position and texture coordinates as written.
+  void WrittenPosition(const T3DPoint& position, float out[3]) const {
+    const TVec3d o = Out(Vec(position));
+    out[0] = static_cast<float>(Finite(o.X));
+    out[1] = static_cast<float>(Finite(o.Y));
+    out[2] = static_cast<float>(Finite(o.Z));
+  }
+  static void WrittenUv(const TGL3DSMesh& mesh, size_t v, float out[2]) {
+    const TGLMap m = v < mesh.FMapping.size() ? mesh.FMapping[v] : TGLMap{};
+    out[0] = static_cast<float>(Finite(m.TU));
+    out[1] = static_cast<float>(Finite(1.0 - static_cast<double>(m.TV)));
+  }
+
+  // The first pass keeps the costly part of a mesh's arrays (TKeptMesh) for
   // the second as long as all kept take no more memory than three quarters
-  // of the scene's own arrays (so the export's peak stays near the load's);
-  // the second pass hands each back as it comes to its mesh, and makes the
-  // others again. Either pass makes those of the meshes that follow ahead
-  // (StartAhead).
+  // of the scene's own arrays and what the caller gave up (so the export's
+  // peak stays near the load's); the second makes the rest of the arrays
+  // from it (Restore), and those of the meshes not kept all over again.
+  void Keep(const TGL3DSMesh& mesh, bool skinned) {
+    size_t bytes = 0;
+    for (size_t g = 0; g < FPrimitives; ++g) {
+      const TPrimitiveArrays& p = FArrays[g];
+      bytes += p.Nor.size() * sizeof(float) + p.Source.size() * sizeof(uint16_t) +
+               p.Indices.size() * (NarrowIndices(p) ? sizeof(uint16_t) : sizeof(uint32_t));
+    }
+    if (FKeptBytes + bytes > FKeepBudget) return;
+    TKeptMesh kept;
+    kept.Skinned = skinned;
+    for (size_t g = 0; g < FPrimitives; ++g) {
+      const TPrimitiveArrays& p = FArrays[g];
+      TKeptPrimitive& k = kept.Primitives.emplace_back();
+      k.Material = p.Material;
+      k.Mapped = p.Mapped;
+      k.Nor.assign(p.Nor.data(), p.Nor.data() + p.Nor.size());
+      k.Source.assign(p.Source.data(), p.Source.data() + p.Source.size());
+      if (NarrowIndices(p)) {
+        k.Narrow.assign(p.Indices.data(), p.Indices.data() + p.Indices.size());
+      } else {
+        k.Wide.assign(p.Indices.data(), p.Indices.data() + p.Indices.size());
+      }
+    }
+    FKeptBytes += bytes;
+    FKeptMeshes.emplace(&mesh, std::move(kept));
+  }
+
+  // A kept mesh's arrays as the first pass made them.
+  void Restore(const TGL3DSMesh& mesh, const TGLSkeleton* skeleton, const TKeptMesh& kept,
+               bool* skinned) {
+    const std::vector<T3DPoint> positions = ModelSpaceVertices(FScene, mesh);
+    *skinned = kept.Skinned;
+    FPrimitives = kept.Primitives.size();
+    while (FArrays.size() < FPrimitives) FArrays.emplace_back();
+    for (size_t g = 0; g < FPrimitives; ++g) {
+      const TKeptPrimitive& k = kept.Primitives[g];
+      TPrimitiveArrays& p = FArrays[g];
+      const size_t n = k.Source.size();
+      p.Material = k.Material;
+      p.Mapped = k.Mapped;
+      p.Vertices = n;
+      p.Pos.Reset(3 * n);
+      p.Nor.Reset(3 * n);
+      p.Uv.Reset(k.Mapped ? 2 * n : 0);
+      p.Joints.Reset(kept.Skinned ? 4 * n : 0);
+      p.Weights.Reset(kept.Skinned ? 4 * n : 0);
+      p.Source.Reset(0);
+      std::copy(k.Nor.begin(), k.Nor.end(), p.Nor.data());
+      for (size_t v = 0; v < n; ++v) {
+        const size_t from = k.Source[v];
+        WrittenPosition(positions[from], p.Pos.data() + 3 * v);
+        if (k.Mapped) WrittenUv(mesh, from, p.Uv.data() + 2 * v);
+        if (kept.Skinned)
+          JointsAndWeights(mesh, skeleton, from, p.Joints.data() + 4 * v, p.Weights.data() + 4 * v);
+      }
+      p.Indices.Reset(k.Wide.empty() ? k.Narrow.size() : k.Wide.size());
+      if (k.Wide.empty()) {
+        std::copy(k.Narrow.begin(), k.Narrow.end(), p.Indices.data());
+      } else {
+        std::copy(k.Wide.begin(), k.Wide.end(), p.Indices.data());
+      }
+    }
+  }
+
+  // The mesh's written normals (MakeWrittenNormals), the costly part of its
+  // arrays: made ahead (StartAhead) where they could be.
   const std::vector<float>& WrittenNormals(const TGL3DSMesh& mesh) {
+    ComeTo(mesh);
+    if (!FAhead.empty() && FAhead.front().At == FPassAt) {
+      FNormals = FAhead.front().Normals.get();
+      FAhead.pop_front();
+    } else {
+      FNormals = MakeWrittenNormals(FScene, mesh, FMirrored);
+    }
+    return FNormals;
+  }
+
+  // The pass is at `mesh`: the normals made ahead for meshes passed without
+  // arrays go, and those of the meshes that follow are started.
+  void ComeTo(const TGL3DSMesh& mesh) {
     while (FPassAt < FPassOrder.size() && FPassOrder[FPassAt] != &mesh) ++FPassAt;
-    // Meshes passed without arrays leave theirs unused.
     while (!FAhead.empty() && FAhead.front().At < FPassAt) {
       FAhead.front().Normals.wait();
       FAhead.pop_front();
     }
     StartAhead();
-    auto kept = FKeptNormals.find(&mesh);
-    if (kept != FKeptNormals.end()) {
-      if (FPlanning) return kept->second;
-      FNormals = std::move(kept->second);
-      FKeptNormals.erase(kept);
-      return FNormals;
-    }
-    std::vector<float> written;
-    if (!FAhead.empty() && FAhead.front().At == FPassAt) {
-      written = FAhead.front().Normals.get();
-      FAhead.pop_front();
-    } else {
-      written = MakeWrittenNormals(FScene, mesh, FMirrored);
-    }
-    const size_t bytes = written.size() * sizeof(float);
-    if (FPlanning && FKeptBytes + bytes <= FKeepBudget) {
-      FKeptBytes += bytes;
-      return FKeptNormals.emplace(&mesh, std::move(written)).first->second;
-    }
-    FNormals = std::move(written);
-    return FNormals;
   }
 
   // Starts making the normals of the next kAhead meshes the pass comes to,
@@ -1049,7 +1140,7 @@ class TGltfBuilder {
     size_t at = std::max(FPassAt + 1, FAhead.empty() ? 0 : FAhead.back().At + 1);
     for (; at <= FPassAt + kAhead && at < FPassOrder.size(); ++at) {
       const TGL3DSMesh* next = FPassOrder[at];
-      if (next->FNumIndices < kWorthAThread || FKeptNormals.count(next)) continue;
+      if (next->FNumIndices < kWorthAThread || FKeptMeshes.count(next)) continue;
       FAhead.push_back({at, std::async(std::launch::async, [this, next] {
                           return MakeWrittenNormals(FScene, *next, FMirrored);
                         })});
@@ -1388,9 +1479,9 @@ class TGltfBuilder {
   std::vector<uint16_t> FNarrow;
   bool FPlanning = false;
   size_t FWarnings = 0;  // the export's own
-  std::unordered_map<const TGL3DSMesh*, std::vector<float>> FKeptNormals;
+  std::unordered_map<const TGL3DSMesh*, TKeptMesh> FKeptMeshes;
   size_t FKeptBytes = 0, FKeepBudget = 0;
-  std::vector<float> FNormals;  // the mesh at hand's, when not kept
+  std::vector<float> FNormals;  // the mesh at hand's written normals
   std::vector<const TGL3DSMesh*> FEmitted;    // the meshes the second pass makes, in order
   std::vector<const TGL3DSMesh*> FPassOrder;  // the meshes the pass at hand comes to
   size_t FPassAt = 0;                         // where in it the pass is

@@ -189,9 +189,9 @@ std::string Ripples3DS() {
 }
 
 // A model of several meshes of thousands of smoothed faces each: the writer
-// keeps some meshes' normals from its first pass to its second, makes the
-// others again, and makes the next meshes' while it writes one; every corner
-// must still get the normal of its own mesh and face.
+// keeps some meshes' normals and indices from its first pass to its second,
+// makes the others again, and makes the next meshes' normals while it writes
+// one; every corner must still get the normal of its own mesh and face.
 TEST(GltfExport, ManyLargeSmoothMeshesKeepEachCornersNormal) {
   TScratchDir dir;
   const std::string model = dir.Write("ripples.3ds", Ripples3DS());
