@@ -741,10 +741,12 @@ class TGltfBuilder {
     if (bounds && accessor.count > 0) {
       accessor.minValues.assign(components, std::numeric_limits<double>::infinity());
       accessor.maxValues.assign(components, -std::numeric_limits<double>::infinity());
-      for (size_t k = 0; k < values.size(); ++k) {
-        const double v = static_cast<double>(values[k]);
-        accessor.minValues[k % components] = std::min(accessor.minValues[k % components], v);
-        accessor.maxValues[k % components] = std::max(accessor.maxValues[k % components], v);
+      for (size_t e = 0; e + components <= values.size(); e += components) {
+        for (size_t c = 0; c < components; ++c) {
+          const double v = static_cast<double>(values[e + c]);
+          accessor.minValues[c] = std::min(accessor.minValues[c], v);
+          accessor.maxValues[c] = std::max(accessor.maxValues[c], v);
+        }
       }
     }
     FModel.accessors.push_back(accessor);
