@@ -11,8 +11,6 @@
 // file of 100 MB (bench/big_3ds.h), a BVH motion and a MilkShape file of
 // 50 MB, and the 3DS file converted to .bin. The in-process figures (warm and
 // cold heap) are the other bench_* programs.
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -89,8 +87,7 @@ int main(int argc, char** argv) {
                            : name == "bvh-assimp"    ? "motion50.bvh"
                                                      : "model50.txt");
   }
-  const pid_t writer = fork();
-  if (writer == 0) {
+  const bool written = InChildProcess([&] {
     for (const TRow& row : rows) {
       if (!selected(row) || std::filesystem::exists(row.File)) continue;
       const std::string name = row.Name;
@@ -108,12 +105,8 @@ int main(int argc, char** argv) {
         }
       }
     }
-    std::fflush(nullptr);
-    _exit(0);
-  }
-  int status = 0;
-  if (writer < 0 || waitpid(writer, &status, 0) != writer || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0) {
+  });
+  if (!written) {
     std::fprintf(stderr, "bench_cold: cannot write the inputs\n");
     return 2;
   }

@@ -16,7 +16,6 @@
 // tools, in the same run, so the table shows before and after side by side.
 // The input is the 100 MB 3DS file of bench/big_3ds.h, generated into a
 // scratch folder removed at the end.
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -127,17 +126,12 @@ int main(int argc, char** argv) {
   // on to the programs it starts, so this one stays small.
   TBenchScratch folder("bench-export");
   const std::string input = folder.File("grid100.3ds");
-  const pid_t writer = fork();
-  if (writer == 0) {
+  const bool written = InChildProcess([&input] {
     const std::string file = MakeBig3DS(size_t{100} << 20);
     std::ofstream(input, std::ios::binary)
         .write(file.data(), static_cast<std::streamsize>(file.size()));
-    std::fflush(nullptr);
-    _exit(0);
-  }
-  int status = 0;
-  if (writer < 0 || waitpid(writer, &status, 0) != writer || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0) {
+  });
+  if (!written) {
     std::fprintf(stderr, "bench_export: cannot write the input\n");
     return 2;
   }

@@ -13,8 +13,6 @@
 //   xvfb-run -a -s "-screen 0 1280x1024x24" bench_viewer [--rounds N] [--before VIEWER]
 //
 // --before adds the same rows for an earlier build's viewer, in the same run.
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -93,17 +91,12 @@ int main(int argc, char** argv) {
   // on to the programs it starts, so this one stays small.
   TBenchScratch folder("bench-viewer");
   const std::string input = folder.File("grid100.3ds");
-  const pid_t writer = fork();
-  if (writer == 0) {
+  const bool written = InChildProcess([&input] {
     const std::string file = MakeBig3DS(size_t{100} << 20);
     std::ofstream(input, std::ios::binary)
         .write(file.data(), static_cast<std::streamsize>(file.size()));
-    std::fflush(nullptr);
-    _exit(0);
-  }
-  int status = 0;
-  if (writer < 0 || waitpid(writer, &status, 0) != writer || !WIFEXITED(status) ||
-      WEXITSTATUS(status) != 0) {
+  });
+  if (!written) {
     std::fprintf(stderr, "bench_viewer: cannot write the input\n");
     return 2;
   }

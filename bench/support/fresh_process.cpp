@@ -9,8 +9,26 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 
 extern char** environ;
+
+bool InChildProcess(const std::function<void()>& work) {
+  const pid_t child = fork();
+  if (child == 0) {
+    int code = 0;
+    try {
+      work();
+    } catch (...) {
+      code = 1;
+    }
+    std::fflush(nullptr);
+    _exit(code);
+  }
+  int status = 0;
+  return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
 
 TProcessRun RunProcess(const std::vector<std::string>& command) {
   std::vector<char*> argv;

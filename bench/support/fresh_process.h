@@ -5,6 +5,7 @@
 // machine's load falls on both, and their ratio is the median of the pairs'.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,12 @@ struct TProcessRun {
 // Runs `command` (the program's path first) with its output thrown away and
 // waits for it.
 TProcessRun RunProcess(const std::vector<std::string>& command);
+
+// Runs `work` in a child process and waits for it: a process's peak memory
+// passes on to the programs it starts, so one that measures them writes its
+// inputs this way and stays small. False when the child could not run or
+// did not end normally (an exception in `work` ends it with a failure).
+bool InChildProcess(const std::function<void()>& work);
 
 // Reads the file once, so the runs that follow find it in the page cache.
 void CacheFile(const std::string& path);

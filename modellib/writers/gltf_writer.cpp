@@ -624,17 +624,11 @@ class TGltfBuilder {
     out.Write(head.data(), head.size());
     // The text is made here and written on the other thread: the two take
     // about as long.
-    if (std::thread::hardware_concurrency() < 2) {
-      TBase64Sink base64(out);
+    Piped(out, [this](TByteSink& to) {
+      TBase64Sink base64(to);
       WriteBuffer(base64);
       base64.Finish();
-    } else {
-      TPipedSink piped(out);
-      TBase64Sink base64(piped);
-      WriteBuffer(base64);
-      base64.Finish();
-      piped.Finish();
-    }
+    });
     // The closing quote of the URI and the rest of the document.
     out.Write(json.data() + at + kEmpty.size() - 1, json.size() - at - kEmpty.size() + 1);
   }
@@ -698,7 +692,7 @@ class TGltfBuilder {
     if (FBufferLength > 0) head += u32(binChunk) + std::string("BIN\0", 4);
     out.Write(head.data(), head.size());
     if (FBufferLength == 0) return;
-    WriteBufferPiped(out);
+    Piped(out, [this](TByteSink& to) { WriteBuffer(to); });
     static const char kZeros[4] = {};
     out.Write(kZeros, binChunk - FBufferLength);
   }
@@ -770,12 +764,12 @@ class TGltfBuilder {
     return AddAccessor(values, TINYGLTF_COMPONENT_TYPE_FLOAT, type, components, target, bounds);
   }
 
-  // WriteBuffer with `out` taking the bytes on a thread of its own, where
-  // the machine has a second core.
-  void WriteBufferPiped(TByteSink& out) {
-    if (std::thread::hardware_concurrency() < 2) return WriteBuffer(out);
+  // Runs `write` on `out`, which takes the bytes on a thread of its own
+  // where the machine has a second core.
+  static void Piped(TByteSink& out, const std::function<void(TByteSink&)>& write) {
+    if (std::thread::hardware_concurrency() < 2) return write(out);
     TPipedSink piped(out);
-    WriteBuffer(piped);
+    write(piped);
     piped.Finish();
   }
 

@@ -116,9 +116,8 @@ std::string BendingBarMilkShape() {
          msa::kTail;
 }
 
-// A box that the 3DS keyframer slides from one side to the other over
-// frames 0 to 60 (two seconds at the keyframer's 30 frames a second).
-std::string SlidingBox3DS() {
+// A closed box 10 units wide about the origin, named "Box".
+T3DSObjectDesc Box10() {
   T3DSObjectDesc box;
   box.Name = "Box";
   for (int k = 0; k < 8; ++k)
@@ -126,8 +125,14 @@ std::string SlidingBox3DS() {
   const uint16_t faces[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
                                  {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
   for (const auto& f : faces) box.Faces.push_back({f[0], f[1], f[2]});
+  return box;
+}
+
+// A box that the 3DS keyframer slides from one side to the other over
+// frames 0 to 60 (two seconds at the keyframer's 30 frames a second).
+std::string SlidingBox3DS() {
   T3DSFileDesc file;
-  file.Objects = {box};
+  file.Objects = {Box10()};
   TKeyframerDesc kf;
   kf.Range = {{0, 60}};
   TNodeDesc n;
@@ -137,18 +142,11 @@ std::string SlidingBox3DS() {
   return Write3DSKeyframer(file, kf);
 }
 
-// SlidingBox3DS's box twice: its own node on the left and an instance of it
+// The same box twice: its own node on the left and an instance of it
 // on the right, each sliding a little (the keyframer then plays).
 std::string BoxAndItsInstance3DS() {
-  T3DSObjectDesc box;
-  box.Name = "Box";
-  for (int k = 0; k < 8; ++k)
-    box.Vertices.push_back({k & 1 ? 5.0f : -5.0f, k & 2 ? 5.0f : -5.0f, k & 4 ? 5.0f : -5.0f});
-  const uint16_t faces[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
-                                 {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
-  for (const auto& f : faces) box.Faces.push_back({f[0], f[1], f[2]});
   T3DSFileDesc file;
-  file.Objects = {box};
+  file.Objects = {Box10()};
   TKeyframerDesc kf;
   kf.Range = {{0, 60}};
   TNodeDesc own, instance;
