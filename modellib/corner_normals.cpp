@@ -52,14 +52,15 @@ uint32_t FloatKey(float f) {
 TPositionKey KeyOf(const T3DPoint& p) { return {{FloatKey(p.X), FloatKey(p.Y), FloatKey(p.Z)}}; }
 
 // For each vertex, a number shared by exactly the vertices at the same
-// coordinates, counted from 0 in order of first use; *count is how many.
-// An open-addressing table of vertex numbers, at most half full.
-std::vector<uint32_t> PositionIds(const TGL3DSMesh& mesh, size_t vertices, size_t* count) {
-  std::vector<uint32_t> ids(vertices);
+// coordinates, counted from 0 in order of first use, into ids; returns how
+// many. An open-addressing table of vertex numbers, at most half full.
+size_t PositionIds(const TGL3DSMesh& mesh, size_t vertices, std::vector<uint32_t>& ids,
+                   std::vector<uint32_t>& table) {
+  ids.resize(vertices);
   size_t capacity = 16;
   while (capacity < 2 * vertices) capacity *= 2;
   constexpr uint32_t kEmpty = std::numeric_limits<uint32_t>::max();
-  std::vector<uint32_t> table(capacity, kEmpty);
+  table.assign(capacity, kEmpty);
   uint32_t next = 0;
   for (size_t v = 0; v < vertices; ++v) {
     const TPositionKey key = KeyOf(mesh.FVertex[v]);
@@ -76,8 +77,7 @@ std::vector<uint32_t> PositionIds(const TGL3DSMesh& mesh, size_t vertices, size_
       ids[v] = ids[table[slot]];
     }
   }
-  *count = next;
-  return ids;
+  return next;
 }
 
 // The angles of triangle abc at its three corners. Two come from their
@@ -97,15 +97,23 @@ void CornerAngles(const T3DPoint& a, const T3DPoint& b, const T3DPoint& c, doubl
   angles[2] = std::isfinite(atC) && atC > 0 ? atC : 0.0;
 }
 
-T3DPoint Direction(const TVec& v, const T3DPoint& otherwise) {
+// v at unit length; false, and *out unchanged, when v has no direction.
+bool Direction(const TVec& v, T3DPoint* out) {
   const double length = std::sqrt(v.X * v.X + v.Y * v.Y + v.Z * v.Z);
-  if (!(length > 0) || !std::isfinite(length)) return otherwise;
-  return {static_cast<float>(v.X / length), static_cast<float>(v.Y / length),
+  if (!(length > 0) || !std::isfinite(length)) return false;
+  *out = {static_cast<float>(v.X / length), static_cast<float>(v.Y / length),
           static_cast<float>(v.Z / length)};
+  return true;
 }
 
-std::vector<T3DPoint> StoredNormals(const TGL3DSMesh& mesh, size_t faces) {
-  std::vector<T3DPoint> out(3 * faces);
+T3DPoint Direction(const TVec& v, const T3DPoint& otherwise) {
+  T3DPoint out = otherwise;
+  Direction(v, &out);
+  return out;
+}
+
+void StoredNormals(const TGL3DSMesh& mesh, size_t faces, std::vector<T3DPoint>& out) {
+  out.resize(3 * faces);
   const size_t vertices = std::min<size_t>(std::max(mesh.FNumVertex, 0), mesh.FVertex.size());
   for (size_t f = 0; f < faces; ++f) {
     const uint16_t* k = &mesh.FIndices[3 * f];
@@ -119,20 +127,28 @@ std::vector<T3DPoint> StoredNormals(const TGL3DSMesh& mesh, size_t faces) {
       out[c] = stored ? mesh.FVNormal[mesh.FNormalIndices[c]] : face;
     }
   }
-  return out;
 }
 
-std::vector<T3DPoint> SmoothedNormals(const TGL3DSMesh& mesh, size_t faces) {
+void SmoothedNormals(const TGL3DSMesh& mesh, size_t faces, TCornerNormalsWork& work,
+                     std::vector<T3DPoint>& out) {
   const size_t vertices = std::min<size_t>(std::max(mesh.FNumVertex, 0), mesh.FVertex.size());
   // Each corner's face normal; the smoothed corners are then written over
-  // in place (a corner's slot is read only for that corner).
-  std::vector<T3DPoint> out(3 * faces);
-  std::vector<uint32_t> mask(faces, 0);
-  std::vector<double> angle(3 * faces, 0.0);  // of the smoothed corners
+  // in place (a corner's slot is read only for that corner). Every slot of
+  // the three arrays a face has is set here, or read only for faces that
+  // set it (the angles of the smoothed ones).
+  out.resize(3 * faces);
+  std::vector<uint32_t>& mask = work.Mask;
+  mask.resize(faces);
+  std::vector<double>& angle = work.Angle;
+  angle.resize(3 * faces);
   bool anySmooth = false;
   for (size_t f = 0; f < faces; ++f) {
     const uint16_t* k = &mesh.FIndices[3 * f];
-    if (k[0] >= vertices || k[1] >= vertices || k[2] >= vertices) continue;
+    mask[f] = 0;
+    if (k[0] >= vertices || k[1] >= vertices || k[2] >= vertices) {
+      out[3 * f] = out[3 * f + 1] = out[3 * f + 2] = T3DPoint{};
+      continue;
+    }
     const T3DPoint n =
         CalcNormalVector(mesh.FVertex[k[0]], mesh.FVertex[k[1]], mesh.FVertex[k[2]]);
     out[3 * f] = out[3 * f + 1] = out[3 * f + 2] = n;
@@ -141,20 +157,23 @@ std::vector<T3DPoint> SmoothedNormals(const TGL3DSMesh& mesh, size_t faces) {
     anySmooth = true;
     CornerAngles(mesh.FVertex[k[0]], mesh.FVertex[k[1]], mesh.FVertex[k[2]], &angle[3 * f]);
   }
-  if (!anySmooth) return out;
+  if (!anySmooth) return;
 
   // The smoothed corners, grouped by position in face order (counting sort).
-  size_t positions = 0;
-  const std::vector<uint32_t> position = PositionIds(mesh, vertices, &positions);
-  std::vector<uint32_t> start(positions + 1, 0);
+  const std::vector<uint32_t>& position = work.Position;
+  const size_t positions = PositionIds(mesh, vertices, work.Position, work.Table);
+  std::vector<uint32_t>& start = work.Start;
+  start.assign(positions + 1, 0);
   for (size_t f = 0; f < faces; ++f) {
     if (mask[f] == 0) continue;
     for (size_t j = 0; j < 3; ++j) ++start[position[mesh.FIndices[3 * f + j]] + 1];
   }
   std::partial_sum(start.begin(), start.end(), start.begin());
-  std::vector<uint32_t> corners(start.back());
+  std::vector<uint32_t>& corners = work.Corners;
+  corners.resize(start.back());
   {
-    std::vector<uint32_t> next(start.begin(), start.end() - 1);
+    std::vector<uint32_t>& next = work.Next;
+    next.assign(start.begin(), start.end() - 1);
     for (size_t f = 0; f < faces; ++f) {
       if (mask[f] == 0) continue;
       for (size_t j = 0; j < 3; ++j)
@@ -164,11 +183,21 @@ std::vector<T3DPoint> SmoothedNormals(const TGL3DSMesh& mesh, size_t faces) {
 
   // At each position: each corner's face normal weighted by its angle, the
   // sums per distinct mask, then each corner's sum over the masks it meets.
+  // Corners of one mask meet the same masks: their direction is worked out
+  // once, for the mask (`entry` says which of `sums` a corner's mask is).
   std::vector<TVec> weighted;
-  std::vector<std::pair<uint32_t, TVec>> sums;  // per distinct mask at one position
+  std::vector<uint8_t>& entry = work.Entry;
+  struct TMaskSum {
+    uint32_t Mask;
+    TVec Sum;
+    T3DPoint Direction;
+    bool HasDirection;
+  };
+  std::vector<TMaskSum> sums;  // per distinct mask at one position
   for (size_t p = 0; p < positions; ++p) {
     const std::span<const uint32_t> here(corners.data() + start[p], start[p + 1] - start[p]);
     weighted.resize(here.size());
+    entry.resize(here.size());
     sums.clear();
     bool perBit = false;
     for (size_t i = 0; i < here.size(); ++i) {
@@ -176,13 +205,15 @@ std::vector<T3DPoint> SmoothedNormals(const TGL3DSMesh& mesh, size_t faces) {
       weighted[i] = Scaled(out[c], angle[c]);
       if (perBit) continue;
       const uint32_t m = mask[c / 3];
-      auto it = std::find_if(sums.begin(), sums.end(), [m](const auto& s) { return s.first == m; });
+      auto it = std::find_if(sums.begin(), sums.end(), [m](const auto& s) { return s.Mask == m; });
       if (it != sums.end()) {
-        it->second += weighted[i];
+        it->Sum += weighted[i];
+        entry[i] = static_cast<uint8_t>(it - sums.begin());
       } else if (sums.size() == kMaxMasksPerPosition) {
         perBit = true;
       } else {
-        sums.emplace_back(m, weighted[i]);
+        entry[i] = static_cast<uint8_t>(sums.size());
+        sums.push_back({m, weighted[i], {}, false});
       }
     }
     if (perBit) {
@@ -197,16 +228,18 @@ std::vector<T3DPoint> SmoothedNormals(const TGL3DSMesh& mesh, size_t faces) {
       }
       continue;
     }
-    for (size_t c : here) {
-      const uint32_t m = mask[c / 3];
+    for (TMaskSum& e : sums) {
       TVec sum;
-      for (const auto& [other, s] : sums) {
-        if (other & m) sum += s;
+      for (const TMaskSum& other : sums) {
+        if (other.Mask & e.Mask) sum += other.Sum;
       }
-      out[c] = Direction(sum, out[c]);
+      e.HasDirection = Direction(sum, &e.Direction);
+    }
+    for (size_t i = 0; i < here.size(); ++i) {
+      const TMaskSum& e = sums[entry[i]];
+      if (e.HasDirection) out[here[i]] = e.Direction;
     }
   }
-  return out;
 }
 
 }  // namespace
@@ -215,7 +248,19 @@ bool KeepsStoredNormals(const TGLTall3DSMesh& Scene) {
   return Scene.FType == MeshMSA || Scene.FType == MeshMS3D || Scene.FType == MeshBin;
 }
 
-std::vector<T3DPoint> CornerNormals(const TGLTall3DSMesh& Scene, const TGL3DSMesh& Mesh) {
+void CornerNormals(const TGLTall3DSMesh& Scene, const TGL3DSMesh& Mesh, TCornerNormalsWork& Work,
+                   std::vector<T3DPoint>& Out) {
   const size_t faces = WholeFaces(Mesh);
-  return KeepsStoredNormals(Scene) ? StoredNormals(Mesh, faces) : SmoothedNormals(Mesh, faces);
+  if (KeepsStoredNormals(Scene)) {
+    StoredNormals(Mesh, faces, Out);
+  } else {
+    SmoothedNormals(Mesh, faces, Work, Out);
+  }
+}
+
+std::vector<T3DPoint> CornerNormals(const TGLTall3DSMesh& Scene, const TGL3DSMesh& Mesh) {
+  TCornerNormalsWork work;
+  std::vector<T3DPoint> out;
+  CornerNormals(Scene, Mesh, work, out);
+  return out;
 }

@@ -4,6 +4,7 @@
 // scene itself is not changed.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "modellib/types.h"
@@ -29,6 +30,19 @@ class TGL3DSMesh;
 // A corner whose sum has no direction, or whose face names a vertex out of
 // range, takes the face's normal (zero for such a face).
 std::vector<T3DPoint> CornerNormals(const TGLTall3DSMesh& Scene, const TGL3DSMesh& Mesh);
+
+// The working memory of CornerNormals. A program that makes the normals of
+// many meshes in turn (an export) passes the same one to every call and so
+// does not ask the system for fresh memory, and fault it in, for each mesh.
+struct TCornerNormalsWork {
+  std::vector<uint32_t> Mask, Position, Table, Start, Corners, Next;
+  std::vector<double> Angle;
+  std::vector<uint8_t> Entry;
+};
+
+// CornerNormals into Out (its old contents replaced), with Work's memory.
+void CornerNormals(const TGLTall3DSMesh& Scene, const TGL3DSMesh& Mesh, TCornerNormalsWork& Work,
+                   std::vector<T3DPoint>& Out);
 
 // True when Scene's meshes carry normals that CornerNormals keeps as stored.
 bool KeepsStoredNormals(const TGLTall3DSMesh& Scene);

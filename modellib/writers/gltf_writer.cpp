@@ -44,6 +44,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -54,6 +55,7 @@
 
 #include "modellib/corner_normals.h"
 #include "modellib/errors.h"
+#include "modellib/io/dyn_array.h"
 #include "modellib/io/file_bytes.h"
 #include "modellib/io/output_file.h"
 #include "modellib/io/text.h"
@@ -464,13 +466,14 @@ struct TPrimitiveArrays {
 // makes the rest from the scene again: the costly part, its vertices'
 // normals and the indices that share them, with the mesh vertex each vertex
 // is made from.
+// Model arrays: the keep is as big as a model's arrays, and made as fast.
 struct TKeptPrimitive {
   int Material = -1;
   bool Mapped = false;
-  std::vector<float> Nor;
-  std::vector<uint16_t> Source;
-  std::vector<uint16_t> Narrow;  // the indices, where they are written in 16 bits
-  std::vector<uint32_t> Wide;    // or else
+  TDynArray<float> Nor;
+  TDynArray<uint16_t> Source;
+  TDynArray<uint16_t> Narrow;  // the indices, where they are written in 16 bits
+  TDynArray<uint32_t> Wide;    // or else
 };
 struct TKeptMesh {
   bool Skinned = false;
@@ -480,22 +483,36 @@ struct TKeptMesh {
 // A 3DS scene's vector (`mirrored`) in glTF's axes: its Z turned round.
 TVec3d GltfAxes(const TVec3d& v, bool mirrored) { return mirrored ? TVec3d{v.X, v.Y, -v.Z} : v; }
 
+// The memory the written normals of a mesh are made in, and kept in until
+// its arrays are: one for each mesh whose normals are on their way, reused
+// from mesh to mesh.
+struct TNormalsWork {
+  TCornerNormalsWork Corner;
+  std::vector<T3DPoint> Normals;  // corner normals
+  std::vector<T3DPoint> Positions;
+  std::vector<float> Written;
+};
+
 // The normal written at each corner of a mesh's faces (three floats at
-// 9f + 3j for corner j of face f, for the faces whose vertices are in range):
-// its corner normal in glTF's axes (`mirrored` for a 3DS scene's) at unit
-// length, or where it has none the face's own (glTF's front faces turn
-// counter-clockwise; so do those written). Reads the scene only.
-std::vector<float> MakeWrittenNormals(const TGLTall3DSMesh& scene, const TGL3DSMesh& mesh,
-                                      bool mirrored) {
+// 9f + 3j for corner j of face f, for the faces whose vertices are in range;
+// the others' are not set), into work.Written: its corner normal in glTF's
+// axes (`mirrored` for a 3DS scene's) at unit length, or where it has none
+// the face's own (glTF's front faces turn counter-clockwise; so do those
+// written). Reads the scene only.
+void MakeWrittenNormals(const TGLTall3DSMesh& scene, const TGL3DSMesh& mesh, bool mirrored,
+                        TNormalsWork& work) {
   const auto out = [mirrored](const TVec3d& v) { return GltfAxes(v, mirrored); };
   // The vertices in model space only where a face's own normal is needed.
-  std::vector<T3DPoint> positions;
+  std::vector<T3DPoint>& positions = work.Positions;
+  positions.clear();
   const size_t vertexCount =
       std::min(mesh.FVertex.size(), static_cast<size_t>(std::max(mesh.FNumVertex, 0)));
   const size_t faceCount =
       std::min(mesh.FIndices.size(), static_cast<size_t>(std::max(mesh.FNumIndices, 0))) / 3;
-  const std::vector<T3DPoint> normals = CornerNormals(scene, mesh);
-  std::vector<float> written(9 * faceCount);
+  CornerNormals(scene, mesh, work.Corner, work.Normals);
+  const std::vector<T3DPoint>& normals = work.Normals;
+  std::vector<float>& written = work.Written;
+  written.resize(9 * faceCount);
   for (size_t f = 0; f < faceCount; ++f) {
     const uint16_t* k = &mesh.FIndices[3 * f];
     if (k[0] >= vertexCount || k[1] >= vertexCount || k[2] >= vertexCount) continue;
@@ -519,7 +536,6 @@ std::vector<float> MakeWrittenNormals(const TGLTall3DSMesh& scene, const TGL3DSM
       written[3 * corner + 2] = static_cast<float>(unit.Z);
     }
   }
-  return written;
 }
 
 class TGltfBuilder {
@@ -888,6 +904,14 @@ class TGltfBuilder {
 
   TVec3d Out(const TVec3d& v) const { return GltfAxes(v, FMirrored); }
 
+  // A mesh's vertices in model space: its own, unless a skeleton's bones
+  // place them.
+  std::span<const T3DPoint> ModelSpace(const TGL3DSMesh& mesh) {
+    if (!SkinSkeleton(FScene)) return {mesh.FVertex.data(), mesh.FVertex.size()};
+    FPlaced = ModelSpaceVertices(FScene, mesh);
+    return FPlaced;
+  }
+
   // The primitives of a mesh, as the header describes them; none when it
   // has no whole face. Called in both passes, with the same result.
   std::vector<TPrimitiveArrays>& MeshArrays(const TGL3DSMesh& mesh, const TGLSkeleton* skeleton,
@@ -901,7 +925,7 @@ class TGltfBuilder {
         return FArrays;
       }
     }
-    const std::vector<T3DPoint> positions = ModelSpaceVertices(FScene, mesh);
+    const std::span<const T3DPoint> positions = ModelSpace(mesh);
     const size_t vertexCount =
         std::min(positions.size(), static_cast<size_t>(std::max(mesh.FNumVertex, 0)));
     const size_t faceCount =
@@ -1055,7 +1079,8 @@ class TGltfBuilder {
       k.Nor.assign(p.Nor.data(), p.Nor.data() + p.Nor.size());
       k.Source.assign(p.Source.data(), p.Source.data() + p.Source.size());
       if (NarrowIndices(p)) {
-        k.Narrow.assign(p.Indices.data(), p.Indices.data() + p.Indices.size());
+        k.Narrow.resize(p.Indices.size());
+        std::copy(p.Indices.data(), p.Indices.data() + p.Indices.size(), k.Narrow.data());
       } else {
         k.Wide.assign(p.Indices.data(), p.Indices.data() + p.Indices.size());
       }
@@ -1067,7 +1092,7 @@ class TGltfBuilder {
   // A kept mesh's arrays as the first pass made them.
   void Restore(const TGL3DSMesh& mesh, const TGLSkeleton* skeleton, const TKeptMesh& kept,
                bool* skinned) {
-    const std::vector<T3DPoint> positions = ModelSpaceVertices(FScene, mesh);
+    const std::span<const T3DPoint> positions = ModelSpace(mesh);
     *skinned = kept.Skinned;
     FPrimitives = kept.Primitives.size();
     while (FArrays.size() < FPrimitives) FArrays.emplace_back();
@@ -1105,13 +1130,23 @@ class TGltfBuilder {
   // arrays: made ahead (StartAhead) where they could be.
   const std::vector<float>& WrittenNormals(const TGL3DSMesh& mesh) {
     ComeTo(mesh);
+    if (FNormals) FFreeWork.push_back(std::move(FNormals));
     if (!FAhead.empty() && FAhead.front().At == FPassAt) {
-      FNormals = FAhead.front().Normals.get();
+      FAhead.front().Done.get();
+      FNormals = std::move(FAhead.front().Work);
       FAhead.pop_front();
     } else {
-      FNormals = MakeWrittenNormals(FScene, mesh, FMirrored);
+      FNormals = TakeWork();
+      MakeWrittenNormals(FScene, mesh, FMirrored, *FNormals);
     }
-    return FNormals;
+    return FNormals->Written;
+  }
+
+  std::unique_ptr<TNormalsWork> TakeWork() {
+    if (FFreeWork.empty()) return std::make_unique<TNormalsWork>();
+    std::unique_ptr<TNormalsWork> work = std::move(FFreeWork.back());
+    FFreeWork.pop_back();
+    return work;
   }
 
   // The pass is at `mesh`: the normals made ahead for meshes passed without
@@ -1119,7 +1154,8 @@ class TGltfBuilder {
   void ComeTo(const TGL3DSMesh& mesh) {
     while (FPassAt < FPassOrder.size() && FPassOrder[FPassAt] != &mesh) ++FPassAt;
     while (!FAhead.empty() && FAhead.front().At < FPassAt) {
-      FAhead.front().Normals.wait();
+      FAhead.front().Done.wait();
+      FFreeWork.push_back(std::move(FAhead.front().Work));
       FAhead.pop_front();
     }
     StartAhead();
@@ -1137,15 +1173,20 @@ class TGltfBuilder {
     for (; at <= FPassAt + kAhead && at < FPassOrder.size(); ++at) {
       const TGL3DSMesh* next = FPassOrder[at];
       if (next->FNumIndices < kWorthAThread || FKeptMeshes.count(next)) continue;
-      FAhead.push_back({at, std::async(std::launch::async, [this, next] {
-                          return MakeWrittenNormals(FScene, *next, FMirrored);
+      std::unique_ptr<TNormalsWork> work = TakeWork();
+      TNormalsWork* into = work.get();
+      FAhead.push_back({at, std::move(work), std::async(std::launch::async, [this, next, into] {
+                          MakeWrittenNormals(FScene, *next, FMirrored, *into);
                         })});
     }
   }
 
   // Waits for the normals made ahead that no mesh came to take.
   void DropAhead() {
-    for (TAhead& ahead : FAhead) ahead.Normals.wait();
+    for (TAhead& ahead : FAhead) {
+      ahead.Done.wait();
+      FFreeWork.push_back(std::move(ahead.Work));
+    }
     FAhead.clear();
   }
 
@@ -1477,7 +1518,8 @@ class TGltfBuilder {
   size_t FWarnings = 0;  // the export's own
   std::unordered_map<const TGL3DSMesh*, TKeptMesh> FKeptMeshes;
   size_t FKeptBytes = 0, FKeepBudget = 0;
-  std::vector<float> FNormals;  // the mesh at hand's written normals
+  std::unique_ptr<TNormalsWork> FNormals;  // the mesh at hand's written normals
+  std::vector<std::unique_ptr<TNormalsWork>> FFreeWork;
   std::vector<const TGL3DSMesh*> FEmitted;    // the meshes the second pass makes, in order
   std::vector<const TGL3DSMesh*> FPassOrder;  // the meshes the pass at hand comes to
   size_t FPassAt = 0;                         // where in it the pass is
@@ -1485,9 +1527,11 @@ class TGltfBuilder {
   // FPassOrder, in its order.
   struct TAhead {
     size_t At;
-    std::future<std::vector<float>> Normals;
+    std::unique_ptr<TNormalsWork> Work;  // what they are made in
+    std::future<void> Done;
   };
   std::deque<TAhead> FAhead;
+  std::vector<T3DPoint> FPlaced;  // its vertices in model space, where bones place them
   std::vector<float> FVertexAt, FVertexUv;  // its vertices' positions and coordinates as written
   std::map<size_t, int> FMaterials;
   std::map<int, int> FTextures;  // image index -> texture

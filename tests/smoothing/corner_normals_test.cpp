@@ -191,4 +191,41 @@ TEST(CornerNormals, StoredNormalsAreKeptWhereTheFileHasThem) {
   EXPECT_EQ(n[2], CalcNormalVector(mesh->FVertex[0], mesh->FVertex[1], mesh->FVertex[2]));
 }
 
+TEST(CornerNormals, WorkingMemoryKeptFromMeshToMeshChangesNoNormal) {
+  // One working memory and one output for a big smooth mesh, then smaller
+  // ones: nothing of an earlier mesh may show in a later one's normals, in
+  // particular not at the corners of a face whose vertex is out of range
+  // (zero) or of an unsmoothed face.
+  T3DSObjectDesc fan;
+  fan.Name = "Fan";
+  fan.Vertices.push_back({0, 0, 0});
+  for (int i = 0; i <= 40; ++i) {
+    const double a = std::numbers::pi * i / 40;
+    fan.Vertices.push_back({float(std::cos(a)), float(std::sin(a)), float(0.3 * std::sin(3.0 * a))});
+  }
+  for (uint16_t i = 1; i <= 40; ++i) {
+    fan.Faces.push_back({0, i, uint16_t(i + 1)});
+    fan.Smoothing.push_back(i % 3 == 0 ? 3u : 1u << (i % 2));
+  }
+  T3DSObjectDesc cube = Cube({1, 1, 2, 2, 0, 0, 1, 1, 2, 2, 0, 0});
+  cube.Name = "Cube";
+  T3DSObjectDesc broken = Cube(std::vector<uint32_t>(12, 1));
+  broken.Name = "Broken";
+  T3DSFileDesc file;
+  file.Objects = {fan, cube, broken};
+  auto scene = Load3DSBytes(Write3DS(file));
+  ASSERT_EQ(scene->FMesh.size(), 3u);
+  TGL3DSMesh& last = *scene->FMesh[2];
+  last.FIndices[4] = 200;  // face 1 names a vertex out of range
+
+  TCornerNormalsWork work;
+  std::vector<T3DPoint> out;
+  for (const TGL3DSMesh* mesh : scene->FMesh) {
+    SCOPED_TRACE(mesh->FName);
+    CornerNormals(*scene, *mesh, work, out);
+    EXPECT_EQ(out, CornerNormals(*scene, *mesh));
+  }
+  for (size_t c = 3; c < 6; ++c) EXPECT_EQ(out[c], T3DPoint{}) << "corner " << c;
+}
+
 }  // namespace
