@@ -55,6 +55,7 @@
 
 #include "modellib/corner_normals.h"
 #include "modellib/errors.h"
+#include "modellib/io/base64.h"
 #include "modellib/io/dyn_array.h"
 #include "modellib/io/file_bytes.h"
 #include "modellib/io/output_file.h"
@@ -233,7 +234,7 @@ class TBase64Sink : public TByteSink {
     while (groups > 0) {
       if (FUsed + 4 > kBlock) Send();
       const size_t n = std::min(groups, (kBlock - FUsed) / 4);
-      EncodeGroups(p, n, FText.data() + FUsed);
+      EncodeBase64Groups(p, n, FText.data() + FUsed);
       p += 3 * n;
       FUsed += 4 * n;
       groups -= n;
@@ -248,49 +249,9 @@ class TBase64Sink : public TByteSink {
   }
 
  private:
-  static constexpr char kDigits[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-  // The two digits of every 12 bits.
-  static const char* DigitPairs() {
-    static const auto pairs = [] {
-      std::array<char, 2 * 4096> table{};
-      for (size_t v = 0; v < 4096; ++v) {
-        table[2 * v] = kDigits[v >> 6];
-        table[2 * v + 1] = kDigits[v & 63];
-      }
-      return table;
-    }();
-    return pairs.data();
-  }
-
-  // `groups` whole groups of three bytes as four digits each. Two groups
-  // come from one 8-byte load while eight bytes are there to read.
-  static void EncodeGroups(const uint8_t* p, size_t groups, char* o) {
-    const char* pairs = DigitPairs();
-    const auto put = [pairs](uint32_t v, char* to) {
-      std::memcpy(to, pairs + 2 * (v >> 12), 2);
-      std::memcpy(to + 2, pairs + 2 * (v & 4095), 2);
-    };
-    for (; groups >= 3; groups -= 2, p += 6, o += 8) {
-      uint64_t w = 0;
-      for (int i = 0; i < 8; ++i) w = (w << 8) | p[i];  // big-endian; compiles to a load and a swap
-      put(static_cast<uint32_t>(w >> 40), o);
-      put(static_cast<uint32_t>(w >> 16) & 0xFFFFFF, o + 4);
-    }
-    for (; groups > 0; --groups, p += 3, o += 4)
-      put((uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2], o);
-  }
-
   void Encode(const uint8_t* b, size_t n) {
-    const uint32_t v = (uint32_t{b[0]} << 16) | (n > 1 ? uint32_t{b[1]} << 8 : 0) |
-                       (n > 2 ? uint32_t{b[2]} : 0);
     if (FUsed + 4 > kBlock) Send();
-    char* o = FText.data() + FUsed;
-    o[0] = kDigits[(v >> 18) & 63];
-    o[1] = kDigits[(v >> 12) & 63];
-    o[2] = n > 1 ? kDigits[(v >> 6) & 63] : '=';
-    o[3] = n > 2 ? kDigits[v & 63] : '=';
+    EncodeBase64Tail(b, n, FText.data() + FUsed);
     FUsed += 4;
   }
 
@@ -417,15 +378,6 @@ class TPipedSink : public TByteSink {
   bool FDone = false;
   std::thread FThread;  // last: it starts once the rest is made
 };
-
-std::string Base64(const std::vector<uint8_t>& bytes) {
-  std::string text;
-  TStringSink sink(text);
-  TBase64Sink base64(sink);
-  base64.Write(bytes.data(), bytes.size());
-  base64.Finish();
-  return text;
-}
 
 // An array whose storage is kept from one mesh to the next and whose
 // elements are not set when it grows: each is written before it is read.
@@ -864,7 +816,7 @@ class TGltfBuilder {
         image.uri = PercentEncoded(BesideName(source));
         break;
       case TImagePlace::DataUri:
-        image.uri = "data:" + source.MimeType + ";base64," + Base64(source.Bytes);
+        image.uri = "data:" + source.MimeType + ";base64," + Base64Text(source.Bytes.data(), source.Bytes.size());
         break;
     }
     FModel.images.push_back(image);
