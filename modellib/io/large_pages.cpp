@@ -17,8 +17,11 @@
 #endif
 #if defined(__linux__) && defined(MADV_HUGEPAGE) && !defined(CRISTALLO_OWN_ALLOCATOR)
 #define CRISTALLO_LARGE_PAGES 1
+#include <iterator>
 #include <map>
 #include <mutex>
+#include <set>
+#include <utility>
 #endif
 
 namespace {
@@ -61,12 +64,15 @@ void* MapAligned(std::size_t bytes) {
 }
 
 // The mappings model arrays live in: one per big array, or a chunk that
-// arrays are cut from in order and that is unmapped once the last of them is
-// freed. Space freed inside a chunk is not reused: the arrays of one model
-// are made together and freed together.
+// arrays are cut from and that is unmapped once the last of them is freed.
+// Space freed inside a chunk while others live is a hole the next arrays
+// that fit are cut from (the smallest that fits, so big holes stay big):
+// memory a program frees while it still holds a model (arrays it has no more
+// use for, the working arrays of an export) is used again without being
+// faulted in again, and does not add to its peak.
 struct TRegion {
   std::size_t Length = 0;  // bytes mapped
-  std::size_t Used = 0;    // chunks: bytes handed out so far
+  std::size_t Used = 0;    // chunks: bytes handed out so far from the start
   std::size_t Live = 0;    // chunks: arrays not yet freed
   bool Chunk = false;
 };
@@ -79,8 +85,9 @@ class TRegions {
       if (data) Add(data, {PageRounded(bytes), 0, 0, false});
       return data;
     }
-    const std::size_t size = (bytes + kAlign - 1) / kAlign * kAlign;
+    const std::size_t size = Rounded(bytes);
     const std::lock_guard<std::mutex> lock(FLock);
+    if (void* data = FromHole(size)) return data;
     if (!FCurrent || FCurrentRegion->Used + size > FCurrentRegion->Length) {
       void* chunk = MapAligned(kChunk);
       if (!chunk) return nullptr;
@@ -102,7 +109,7 @@ class TRegions {
   }
 
   // False when the array is not in one of the regions (it came from the heap).
-  bool Free(void* data) {
+  bool Free(void* data, std::size_t bytes) {
     const auto p = reinterpret_cast<std::uintptr_t>(data);
     std::size_t unmapLength = 0;
     void* unmap = nullptr;
@@ -118,9 +125,16 @@ class TRegions {
           FCurrent = 0;
           FCurrentRegion = nullptr;
         }
+        if (region.Chunk) DropHoles(it->first, it->first + region.Length);
         unmap = reinterpret_cast<void*>(it->first);
         unmapLength = region.Length;
         FRegions.erase(it);
+      } else {
+        // Without memory for the books the space is lost until its chunk goes.
+        try {
+          AddHole(p, Rounded(bytes));
+        } catch (const std::bad_alloc&) {
+        }
       }
     }
     if (unmap) munmap(unmap, unmapLength);
@@ -128,6 +142,8 @@ class TRegions {
   }
 
  private:
+  static std::size_t Rounded(std::size_t bytes) { return (bytes + kAlign - 1) / kAlign * kAlign; }
+
   void Add(void* data, TRegion region) {
     try {
       const std::lock_guard<std::mutex> lock(FLock);
@@ -141,6 +157,7 @@ class TRegions {
   void Retire() {
     if (!FCurrent) return;
     if (FCurrentRegion->Live == 0) {
+      DropHoles(FCurrent, FCurrent + FCurrentRegion->Length);
       munmap(reinterpret_cast<void*>(FCurrent), FCurrentRegion->Length);
       FRegions.erase(FCurrent);
     }
@@ -148,10 +165,68 @@ class TRegions {
     FCurrentRegion = nullptr;
   }
 
+  // ---- holes: by start (to join neighbours) and by length (to choose)
+
+  // Cuts `size` bytes from the smallest hole that holds them; null when none does.
+  void* FromHole(std::size_t size) {
+    auto best = FBySize.lower_bound({size, 0});
+    if (best == FBySize.end()) return nullptr;
+    const auto [length, start] = *best;
+    FBySize.erase(best);
+    FHoles.erase(start);
+    if (length > size) Insert(start + size, length - size);
+    auto region = FRegions.upper_bound(start);
+    ++std::prev(region)->second.Live;
+    return reinterpret_cast<void*>(start);
+  }
+
+  // Space [start, start + length) freed inside a chunk still in use, joined
+  // with the holes it touches.
+  void AddHole(std::uintptr_t start, std::size_t length) {
+    auto next = FHoles.lower_bound(start);
+    if (next != FHoles.end() && start + length == next->first) {
+      length += next->second;
+      Remove(next);
+    }
+    auto before = FHoles.lower_bound(start);
+    if (before != FHoles.begin()) {
+      --before;
+      if (before->first + before->second == start) {
+        start = before->first;
+        length += before->second;
+        Remove(before);
+      }
+    }
+    Insert(start, length);
+  }
+
+  // The holes of a chunk that goes.
+  void DropHoles(std::uintptr_t from, std::uintptr_t to) {
+    for (auto it = FHoles.lower_bound(from); it != FHoles.end() && it->first < to;)
+      it = Remove(it);
+  }
+
+  void Insert(std::uintptr_t start, std::size_t length) {
+    auto [hole, added] = FHoles.emplace(start, length);
+    try {
+      FBySize.emplace(length, start);
+    } catch (...) {
+      FHoles.erase(hole);
+      throw;
+    }
+  }
+  std::map<std::uintptr_t, std::size_t>::iterator Remove(
+      std::map<std::uintptr_t, std::size_t>::iterator hole) {
+    FBySize.erase({hole->second, hole->first});
+    return FHoles.erase(hole);
+  }
+
   std::mutex FLock;
   std::map<std::uintptr_t, TRegion> FRegions;  // by start address
   std::uintptr_t FCurrent = 0;                 // the chunk arrays are cut from
   TRegion* FCurrentRegion = nullptr;
+  std::map<std::uintptr_t, std::size_t> FHoles;        // start -> length
+  std::set<std::pair<std::size_t, std::uintptr_t>> FBySize;  // (length, start)
 };
 
 // Never destroyed: arrays may be freed by other static objects' destructors.
@@ -183,7 +258,7 @@ void FreeModelArray(void* data, [[maybe_unused]] std::size_t bytes) noexcept {
   if (!data) return;
 #ifdef CRISTALLO_LARGE_PAGES
   // Only arrays made after the call can be in the regions.
-  if (bytes >= kShared && gLargePages.load(std::memory_order_relaxed) && Regions().Free(data))
+  if (bytes >= kShared && gLargePages.load(std::memory_order_relaxed) && Regions().Free(data, bytes))
     return;
 #endif
   ::operator delete(data);

@@ -1133,13 +1133,14 @@ class TGltfBuilder {
     }
   }
 
-  // Waits for the normals made ahead that no mesh came to take.
+  // Waits for the normals made ahead that no mesh came to take, and gives
+  // back the memory they were made in: the second pass makes the normals of
+  // the meshes not kept only.
   void DropAhead() {
-    for (TAhead& ahead : FAhead) {
-      ahead.Done.wait();
-      FFreeWork.push_back(std::move(ahead.Work));
-    }
+    for (TAhead& ahead : FAhead) ahead.Done.wait();
     FAhead.clear();
+    FFreeWork.clear();
+    FNormals.reset();
   }
 
   // What the scene's meshes' arrays take.

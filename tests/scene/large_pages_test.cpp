@@ -1,8 +1,9 @@
 // Large pages for model arrays: after the call a big array is a mapping of
 // its own on a 2 MB boundary, and its memory leaves the process when it is
-// freed, as does a chunk of smaller arrays once all of them are; arrays made
-// before the call (from the heap) are still freed to the heap. Under a
-// sanitizer the call does nothing and only the last part holds.
+// freed, as does a chunk of smaller arrays once all of them are; space freed
+// in a chunk that still holds arrays is cut again for arrays that fit;
+// arrays made before the call (from the heap) are still freed to the heap.
+// Under a sanitizer the call does nothing and only the last part holds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -80,6 +81,45 @@ TEST(LargePages, BigArraysAreMappedAlignedAndGivenBackWhenFreed) {
   // Freed after the call, to the heap they came from.
   early = TDynArray<float>();
   earlyBytes.Release();
+}
+
+TEST(LargePages, SpaceFreedInAChunkIsCutAgainForArraysThatFit) {
+  UseLargePagesForModels();
+  constexpr size_t kKB = 1024;
+  // Three arrays one after the other in one chunk (a chunk's end may split
+  // the first three made).
+  std::vector<TDynArray<char>> runs;
+  runs.reserve(6);
+  char* middle = nullptr;
+  for (int attempt = 0; attempt < 2 && !middle; ++attempt) {
+    TDynArray<char>& a = runs.emplace_back(256 * kKB, 'a');
+    TDynArray<char>& b = runs.emplace_back(512 * kKB, 'b');
+    TDynArray<char>& c = runs.emplace_back(256 * kKB, 'c');
+    if (b.data() == a.data() + 256 * kKB && c.data() == b.data() + 512 * kKB) middle = b.data();
+  }
+  if (kMapped) {
+    ASSERT_NE(middle, nullptr);
+  }
+  if (!middle) return;
+  TDynArray<char>& b = runs[runs.size() - 2];
+  b = TDynArray<char>();
+  // The smaller arrays that fit come from the hole, one after the other,
+  // and leave the arrays beside it as they were.
+  TDynArray<char> d(300 * kKB, 'd'), e(200 * kKB, 'e');
+  EXPECT_EQ(d.data(), middle);
+  EXPECT_EQ(e.data(), middle + 300 * kKB);
+  EXPECT_EQ(runs[runs.size() - 3][256 * kKB - 1], 'a');
+  EXPECT_EQ(runs.back()[0], 'c');
+  // Freed again, the two parts join: the whole hole takes an array its size.
+  d = TDynArray<char>();
+  e = TDynArray<char>();
+  TDynArray<char> f(512 * kKB, 'f');
+  EXPECT_EQ(f.data(), middle);
+  // Freed with its neighbours, the run joins them too.
+  f = TDynArray<char>();
+  runs.back() = TDynArray<char>();
+  TDynArray<char> g(768 * kKB, 'g');
+  EXPECT_EQ(g.data(), middle);
 }
 
 }  // namespace
