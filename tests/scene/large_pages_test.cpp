@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "modellib/io/dyn_array.h"
@@ -120,6 +122,32 @@ TEST(LargePages, SpaceFreedInAChunkIsCutAgainForArraysThatFit) {
   runs.back() = TDynArray<char>();
   TDynArray<char> g(768 * kKB, 'g');
   EXPECT_EQ(g.data(), middle);
+}
+
+TEST(LargePages, ArraysMadeAndFreedAtRandomNeverShareMemory) {
+  // Each array is filled with its own byte and checked whole when it goes:
+  // an array cut from space another still holds would overwrite it.
+  UseLargePagesForModels();
+  std::mt19937 random(11);
+  std::vector<std::pair<uint8_t, TDynArray<uint8_t>>> live;
+  uint8_t next = 0;
+  auto check = [](const std::pair<uint8_t, TDynArray<uint8_t>>& a) {
+    return std::all_of(a.second.begin(), a.second.end(), [&](uint8_t b) { return b == a.first; });
+  };
+  for (int step = 0; step < 600; ++step) {
+    if (!live.empty() && (random() % 5 < 2 || live.size() > 60)) {
+      const size_t i = random() % live.size();
+      ASSERT_TRUE(check(live[i])) << "step " << step;
+      live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
+    } else {
+      // From the smallest shared size to past the chunk's: some of their
+      // own, most cut from chunks and holes.
+      const size_t size = (64 << 10) + random() % (2 << 20) + (random() % 40 == 0 ? (9 << 20) : 0);
+      ++next;
+      live.emplace_back(next, TDynArray<uint8_t>(size, next));
+    }
+  }
+  for (const auto& a : live) EXPECT_TRUE(check(a));
 }
 
 }  // namespace
