@@ -690,6 +690,24 @@ class TGltfBuilder {
     return static_cast<int>(FModel.bufferViews.size() - 1);
   }
 
+  // The values' bounds, N components an element, taken into lo and hi: in
+  // locals, which the loop keeps in registers.
+  template <size_t N, typename TValues>
+  static void FoldBounds(const TValues& values, double* lo, double* hi) {
+    double l[N], h[N];
+    std::copy_n(lo, N, l);
+    std::copy_n(hi, N, h);
+    for (size_t e = 0; e + N <= values.size(); e += N) {
+      for (size_t c = 0; c < N; ++c) {
+        const double v = static_cast<double>(values[e + c]);
+        l[c] = std::min(l[c], v);
+        h[c] = std::max(h[c], v);
+      }
+    }
+    std::copy_n(l, N, lo);
+    std::copy_n(h, N, hi);
+  }
+
   // An accessor of `values` (`components` to an element) in a view of its
   // own, with the minimum and maximum of each component when `bounds`.
   template <typename TValues>
@@ -703,11 +721,15 @@ class TGltfBuilder {
     if (bounds && accessor.count > 0) {
       accessor.minValues.assign(components, std::numeric_limits<double>::infinity());
       accessor.maxValues.assign(components, -std::numeric_limits<double>::infinity());
-      for (size_t e = 0; e + components <= values.size(); e += components) {
-        for (size_t c = 0; c < components; ++c) {
-          const double v = static_cast<double>(values[e + c]);
-          accessor.minValues[c] = std::min(accessor.minValues[c], v);
-          accessor.maxValues[c] = std::max(accessor.maxValues[c], v);
+      if (components == 3) {
+        FoldBounds<3>(values, accessor.minValues.data(), accessor.maxValues.data());
+      } else {
+        for (size_t e = 0; e + components <= values.size(); e += components) {
+          for (size_t c = 0; c < components; ++c) {
+            const double v = static_cast<double>(values[e + c]);
+            accessor.minValues[c] = std::min(accessor.minValues[c], v);
+            accessor.maxValues[c] = std::max(accessor.maxValues[c], v);
+          }
         }
       }
     }
@@ -930,11 +952,18 @@ class TGltfBuilder {
     uvAt.clear();
 
     // One vertex per distinct pair of source vertex and normal: the vertices
-    // made from each source vertex are chained from `first`. The arrays are
+    // made from each source vertex are chained from the latest. The arrays are
     // sized for the most vertices the faces could make and cut to what they
     // made.
+    // The latest vertex made from each source vertex is kept with its normal,
+    // which most corners match: they need not look it up.
     constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
-    std::vector<uint32_t> first(std::min<size_t>(vertexCount, 65536), kNone), next;
+    struct TLatest {
+      uint32_t Vertex;
+      float Normal[3];
+    };
+    std::vector<TLatest> latest(std::min<size_t>(vertexCount, 65536));
+    std::vector<uint32_t> next;
     for (size_t g = 0; g < groups; ++g) {
       TPrimitiveArrays& p = out[g];
       const std::vector<uint32_t>& faces = groupFaces[g];
@@ -943,7 +972,7 @@ class TGltfBuilder {
         uvAt.resize(2 * vertexCount);
         for (size_t v = 0; v < vertexCount; ++v) WrittenUv(mesh, v, &uvAt[2 * v]);
       }
-      std::fill(first.begin(), first.end(), kNone);
+      for (TLatest& l : latest) l.Vertex = kNone;
       const size_t most = 3 * faces.size();
       next.resize(most);
       p.Indices.Reset(most);
@@ -961,18 +990,23 @@ class TGltfBuilder {
         const uint16_t* k = &mesh.FIndices[3 * size_t{f}];
         for (int c = 0; c < 3; ++c) {
           const float* n = &normals[9 * size_t{f} + 3 * static_cast<size_t>(c)];
-          uint32_t found = first[k[c]];
-          while (found != kNone && !(nor[3 * size_t{found}] == n[0] &&
-                                     nor[3 * size_t{found} + 1] == n[1] &&
-                                     nor[3 * size_t{found} + 2] == n[2]))
-            found = next[found];
+          TLatest& head = latest[k[c]];
+          uint32_t found = head.Vertex;
+          if (found != kNone &&
+              !(head.Normal[0] == n[0] && head.Normal[1] == n[1] && head.Normal[2] == n[2])) {
+            do {
+              found = next[found];
+            } while (found != kNone && !(nor[3 * size_t{found}] == n[0] &&
+                                         nor[3 * size_t{found} + 1] == n[1] &&
+                                         nor[3 * size_t{found} + 2] == n[2]));
+          }
           if (found != kNone) {
             *indices++ = found;
             continue;
           }
           const size_t v = made;
-          next[v] = first[k[c]];
-          first[k[c]] = made;
+          next[v] = head.Vertex;
+          head = {made, {n[0], n[1], n[2]}};
           *indices++ = made++;
           p.Source.data()[v] = k[c];
           std::memcpy(pos + 3 * v, &at[3 * size_t{k[c]}], 3 * sizeof(float));
