@@ -12,8 +12,10 @@
 // soon as its array, or the last array of its chunk, is freed. Nothing else
 // in the process changes how it allocates, so a long-running program (an
 // editor, a batch converter) can make the call: what it loads and frees is
-// given back. Space freed inside a chunk is reused only once the whole chunk
-// is free, which suits arrays that are made and freed with their model.
+// given back. Space freed inside a chunk that still holds arrays is cut
+// again for the next arrays that fit: a program that gives up part of a model
+// it still holds (an export freeing the arrays it does not read) has that
+// memory for its next arrays without faulting in more.
 //
 // A virtual machine that hands free memory back to its host (free page
 // reporting) gives large pages from memory the host must fault in again when
