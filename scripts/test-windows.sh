@@ -44,8 +44,13 @@ echo "== preparing the Wine prefix"
 "$wine" wineboot --init >/dev/null 2>&1
 
 echo "== running the Windows tests under Wine"
+# Now and then Wine fails to start a test program at all: no output, not even
+# the test framework's first line, after 20 ms (about once in three runs of
+# the set, a different test each time, each passing when run again). A test
+# that fails runs once more, as the viewer's do below: a fault of ours fails
+# both times, and the first failure stays in the log.
 log=$(mktemp)
-ctest --preset windows -j "$JOBS" 2>&1 | tee "$log"
+ctest --preset windows -j "$JOBS" --repeat until-pass:2 2>&1 | tee "$log"
 windows_status=${PIPESTATUS[0]}
 windows_summary=$(grep -E "tests passed|tests failed" "$log" | tail -n 1)
 
