@@ -186,11 +186,10 @@ class TRegions {
     auto next = FHoles.lower_bound(start);
     if (next != FHoles.end() && start + length == next->first) {
       length += next->second;
-      Remove(next);
+      next = Remove(next);
     }
-    auto before = FHoles.lower_bound(start);
-    if (before != FHoles.begin()) {
-      --before;
+    if (next != FHoles.begin()) {
+      const auto before = std::prev(next);
       if (before->first + before->second == start) {
         start = before->first;
         length += before->second;

@@ -30,7 +30,6 @@
 #include <tiny_gltf.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -282,11 +281,7 @@ class TPipedSink : public TByteSink {
   void Write(const void* data, size_t size) override {
     const auto* p = static_cast<const char*>(data);
     while (size > 0) {
-      if (FBlock.size() == kBlock) {
-        const size_t full = FBlock.size();
-        Queue(FBlock, full);
-        FBlock.clear();
-      }
+      if (FBlock.size() == kBlock) QueueBlock();
       const size_t n = std::min(size, kBlock - FBlock.size());
       FBlock.insert(FBlock.end(), p, p + n);
       p += n;
@@ -297,11 +292,7 @@ class TPipedSink : public TByteSink {
   // The block itself goes to the other thread; the caller gets a spare one
   // of the same size.
   void Hand(std::vector<char>& block, size_t size) override {
-    if (!FBlock.empty()) {
-      const size_t full = FBlock.size();
-      Queue(FBlock, full);
-      FBlock.clear();
-    }
+    QueueBlock();
     const size_t length = block.size();
     Queue(block, size);
     block.resize(length);
@@ -309,7 +300,7 @@ class TPipedSink : public TByteSink {
 
   // Hands over the rest and returns once the other sink has taken it all.
   void Finish() {
-    if (!FBlock.empty()) Queue(FBlock, FBlock.size());
+    QueueBlock();
     Stop();
     if (FError) std::rethrow_exception(FError);
   }
@@ -317,6 +308,13 @@ class TPipedSink : public TByteSink {
  private:
   static constexpr size_t kBlock = 1 << 20;
   static constexpr size_t kWaiting = 4;
+
+  // Queues what Write has put in FBlock, if anything, and starts another.
+  void QueueBlock() {
+    if (FBlock.empty()) return;
+    Queue(FBlock, FBlock.size());
+    FBlock.clear();
+  }
 
   // Puts the first `size` bytes of the block in the queue and leaves a spare
   // block (or an empty one) in its place.
@@ -417,8 +415,8 @@ struct TPrimitiveArrays {
 // What the first pass keeps of a mesh's primitive for the second, which
 // makes the rest from the scene again: the costly part, its vertices'
 // normals and the indices that share them, with the mesh vertex each vertex
-// is made from.
-// Model arrays: the keep is as big as a model's arrays, and made as fast.
+// is made from. Model arrays: the keep is as big as a model's arrays, and
+// takes the space of those the caller gave up.
 struct TKeptPrimitive {
   int Material = -1;
   bool Mapped = false;
@@ -952,11 +950,10 @@ class TGltfBuilder {
     uvAt.clear();
 
     // One vertex per distinct pair of source vertex and normal: the vertices
-    // made from each source vertex are chained from the latest. The arrays are
-    // sized for the most vertices the faces could make and cut to what they
-    // made.
-    // The latest vertex made from each source vertex is kept with its normal,
-    // which most corners match: they need not look it up.
+    // made from each source vertex are chained from the latest, which is kept
+    // with its normal (most corners match it and need not look it up). The
+    // arrays are sized for the most vertices the faces could make and cut to
+    // what they made.
     constexpr uint32_t kNone = std::numeric_limits<uint32_t>::max();
     struct TLatest {
       uint32_t Vertex;
